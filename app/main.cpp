@@ -10,7 +10,7 @@
 #include "docking/NullWindowSystem.h"
 #include "docking/XcbWindowSystem.h"
 #include "download/ActivateTrack.h"
-#include "download/Mpg123SdlPlayer.h"
+#include "playback/Mpg123SdlPlayer.h"
 #include "search/Endpoints.h"
 #include "search/SearchSongs.h"
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // Chosen once: beside the program, or in the user's music folder for an installed copy that
     // the user cannot write beside. The window's created event makes it; downloads go there.
     const std::filesystem::path musicFolder = MusicFolderOfThisRun();
-    download::Mpg123SdlPlayer player;
+    playback::Mpg123SdlPlayer player;
 
     int exitCode = 0;
     {

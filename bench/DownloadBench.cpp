@@ -147,15 +147,19 @@ public:
     }
 };
 
-int32_t DownloadOnce(const std::string& url, const std::filesystem::path& file) {
+bool DownloadOnce(const std::string& url, const std::filesystem::path& file) {
     DiscardingControls controls;
     const Text song("bench");
-    return download::ResumableDownload(
-        controls, Text(url), file,
-        [&](int32_t contentLength, int32_t downloaded) {
-            download::ShowDownloadProgress(controls, song, contentLength, downloaded);
-        },
-        0, download::ResumeMode::Fresh);
+    const DownloadOutcome outcome = download::ResumableDownload(
+        {.address = Text(url),
+         .localPath = file,
+         .progress = [&](int32_t contentLength, int32_t downloaded) {
+             download::ShowDownloadProgress(controls, song, contentLength, downloaded);
+         }});
+    if (outcome != DownloadOutcome::Done) {
+        std::fprintf(stderr, "download outcome: %d\n", static_cast<int>(outcome));
+    }
+    return outcome == DownloadOutcome::Done;
 }
 
 std::filesystem::path ScratchFile(const char* name) {
@@ -212,8 +216,8 @@ void MeasureDownload(benchmark::State& state, double& bestBytesPerSecond, Run ru
 void BM_ResumableDownload(benchmark::State& state) {
     const auto file = ScratchFile("ours");
     MeasureDownload(state, g_oursBytesPerSecond, [&] {
-        const bool done = DownloadOnce(g_url, file) == download::kDownloadSucceeded &&
-                          std::filesystem::file_size(file) == kBodyBytes;
+        const bool done =
+            DownloadOnce(g_url, file) && std::filesystem::file_size(file) == kBodyBytes;
         std::filesystem::remove(file);
         return done;
     });
@@ -254,7 +258,7 @@ void RegisterTurns() {
 int main(int argc, char** argv) {
     // The memory probe: one download in a process of its own, so its peak is the downloader's.
     if (argc == 4 && std::strcmp(argv[1], "--download-once") == 0) {
-        return DownloadOnce(argv[2], argv[3]) == download::kDownloadSucceeded ? 0 : 1;
+        return DownloadOnce(argv[2], argv[3]) ? 0 : 1;
     }
     BodySender sender;
     g_url = sender.Url();

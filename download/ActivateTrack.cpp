@@ -22,6 +22,30 @@ bool NameExists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+// The message box of a failed download; a cancelled one is quiet.
+void ShowFailure(Controls& controls, DownloadOutcome outcome) {
+    switch (outcome) {
+        case DownloadOutcome::InternetError:
+            controls.ShowMessageBox(InternetErrorMessage());
+            return;
+        case DownloadOutcome::CannotOpenUrl:
+            controls.ShowMessageBox(CannotOpenUrlMessage());
+            return;
+        case DownloadOutcome::CannotOpenLocalFile:
+            controls.ShowMessageBox(CannotOpenLocalFileMessage());
+            return;
+        case DownloadOutcome::ReadError:
+            controls.ShowMessageBox(ReadErrorMessage());
+            return;
+        case DownloadOutcome::WriteError:
+            controls.ShowMessageBox(WriteErrorMessage());
+            return;
+        case DownloadOutcome::Done:
+        case DownloadOutcome::Cancelled:
+            return;
+    }
+}
+
 // The size in bytes as the resume offset carries it: the low 32 bits.
 int32_t ResumeOffsetOf(const std::filesystem::path& path) {
     std::error_code error;
@@ -31,8 +55,8 @@ int32_t ResumeOffsetOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder, Player& player,
-                   const CancellationToken* cancellation) {
+void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder,
+                   playback::Player& player, const CancellationToken* cancellation) {
     const int32_t row = controls.CurrentSelection();
     const Text playAddress = controls.CellText(row, kPlayAddressColumn);
     const Text songName = controls.CellText(row, kSongNameColumn);
@@ -65,8 +89,14 @@ void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder,
                                                                     int32_t downloaded) {
         ShowDownloadProgress(controls, songName, contentLength, downloaded);
     };
-    if (ResumableDownload(controls, playAddress, files->temporaryPath, progress, offset, mode,
-                          cancellation) != kDownloadSucceeded) {
+    const DownloadOutcome outcome = ResumableDownload({.address = playAddress,
+                                                       .localPath = files->temporaryPath,
+                                                       .offset = offset,
+                                                       .mode = mode,
+                                                       .progress = progress,
+                                                       .cancellation = cancellation});
+    if (outcome != DownloadOutcome::Done) {
+        ShowFailure(controls, outcome);
         return;
     }
 
@@ -81,7 +111,7 @@ void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder,
     }
 }
 
-void StopPlayback(Player& player) {
+void StopPlayback(playback::Player& player) {
     player.Stop();
 }
 

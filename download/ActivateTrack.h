@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/controls/Controls.h"
-#include "download/Player.h"
+#include "playback/Player.h"
 #include "text/Cancellation.h"
 
 namespace melvora::download {
@@ -15,10 +15,10 @@ namespace melvora::download {
 // Everything it does to the window goes through `controls`, so it may run on a worker thread
 // whose Controls carry the calls over to the GUI thread. At most one may run at a time.
 // `cancellation` ends a running download quietly (the activation then stops as after a failure).
-void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder, Player& player,
-                   const CancellationToken* cancellation = nullptr);
+void ActivateTrack(Controls& controls, const std::filesystem::path& musicFolder,
+                   playback::Player& player, const CancellationToken* cancellation = nullptr);
 
 // The stop button: ends the playing track. The status bar is left as it is.
-void StopPlayback(Player& player);
+void StopPlayback(playback::Player& player);
 
 }  // namespace melvora::download

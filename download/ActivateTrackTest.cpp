@@ -2,8 +2,8 @@
 
 #include "download/ActivateTrack.h"
 #include "download/DownloadHeaders.h"
-#include "download/DownloadTestSupport.h"
-#include "download/RecordingPlayer.h"
+#include "playback/RecordingPlayer.h"
+#include "testing/DownloadReplies.h"
 #include "testing/InMemoryControls.h"
 #include "testing/LoopbackServer.h"
 #include "text/CodePage.h"
@@ -14,7 +14,8 @@ namespace {
 using namespace literals;
 using testing::LoopbackServer;
 using testing::Reply;
-using namespace test;
+using namespace melvora::testing;
+using playback::RecordingPlayer;
 using PlayerCall = RecordingPlayer::Call;
 
 class ActivateTrackTest : public ::testing::Test {
@@ -37,9 +38,15 @@ protected:
         return m_music / utf8Name;
     }
 
+    // The texts of every message box shown; each but the resume question is checked for the
+    // default caption and style 0.
     std::vector<Text> MessageTexts() {
         std::vector<Text> texts;
         for (const auto& message : m_controls.Messages()) {
+            if (message.text != "文件已存在，是否断点续传？"_gbk) {
+                EXPECT_EQ(message.caption, "信息："_gbk);
+                EXPECT_EQ(message.style, kMessageBoxOk);
+            }
             texts.push_back(message.text);
         }
         return texts;

@@ -1,18 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "download/ActivateTrack.h"
-#include "download/DownloadTestSupport.h"
-#include "download/RecordingPlayer.h"
+#include "playback/RecordingPlayer.h"
+#include "testing/DownloadReplies.h"
 #include "testing/InMemoryControls.h"
 #include "testing/LoopbackServer.h"
 #include "text/CodePage.h"
+
+extern char** environ;
 
 namespace melvora::download {
 namespace {
@@ -20,7 +23,46 @@ namespace {
 using namespace literals;
 using testing::LoopbackServer;
 using testing::Reply;
-using namespace test;
+using namespace melvora::testing;
+
+struct ChildOutput {
+    // As waitpid reports it; -1 when the child could not be started.
+    int status = -1;
+    std::string output;
+};
+
+// Runs `arguments` as a program of its own (spawned, never forked, since the loopback server's
+// threads run here) and collects what it writes to its standard output.
+ChildOutput RunChild(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    ChildOutput result;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+            result.output.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (waitpid(child, &result.status, 0) != child) {
+            result.status = -1;
+        }
+    }
+    close(channel[0]);
+    return result;
+}
 
 Reply BodyReply(const std::string& body, std::size_t from, std::optional<std::size_t> cut) {
     Reply reply;
@@ -46,7 +88,7 @@ TEST(DownloadFaultMatrixTest, RandomDropsResumedUntilDoneEndByteIdentical) {
     const auto music = folder.Path() / "MP3";
     std::filesystem::create_directory(music);
     LoopbackServer server;
-    RecordingPlayer player;
+    playback::RecordingPlayer player;
 
     int totalDrops = 0;
     for (int download = 0; download < kDownloads; ++download) {
@@ -96,9 +138,9 @@ TEST(DownloadFaultMatrixTest, RandomDropsResumedUntilDoneEndByteIdentical) {
 
 // A write that fails (here: past the process's file size limit, as a full disk would) ends the
 // download with "写文件出错!", keeping what was written, and nothing is reported as done. The
-// limit applies to the whole process, so the activation runs in a child.
+// limit applies to a whole process, so the activation runs in a child program of its own.
 TEST(DownloadWriteFailureTest, AFailedWriteIsReportedAndNothingCompletes) {
-    constexpr rlim_t kFileSizeLimit = 50000;
+    constexpr std::size_t kFileSizeLimit = 50000;
     ScratchFolder folder;
     const auto music = folder.Path() / "MP3";
     std::filesystem::create_directory(music);
@@ -106,48 +148,10 @@ TEST(DownloadWriteFailureTest, AFailedWriteIsReportedAndNothingCompletes) {
     const std::string body = MakeBody(200000, 99);
     server.Enqueue(BodyReply(body, 0, std::nullopt));
 
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        testing::InMemoryControls controls;
-        RecordingPlayer player;
-        const int32_t row = controls.AppendRow();
-        controls.SetCellText(row, 0, "X");
-        controls.SetCellText(row, 4, Text(server.Url("/x.mp3")));
-        controls.SetSelection(row);
-        ActivateTrack(controls, music, player);
-        // Everything the window was told, one GBK text a line, then what was played.
-        std::string report;
-        for (const auto& message : controls.Messages()) {
-            report += "message:" + message.text.str() + "\n";
-        }
-        for (const auto& text : controls.StatusHistory(1)) {
-            report += "status:" + text.str() + "\n";
-        }
-        report += "plays:" + std::to_string(player.Calls().size()) + "\n";
-        const bool sent =
-            write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        close(channel[1]);
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-    const std::string gbkReport = report;
+    const ChildOutput child = RunChild({MELVORA_DOWNLOAD_FAULT_CHILD, server.Url("/x.mp3"),
+                                        music.string(), std::to_string(kFileSizeLimit)});
+    ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    const std::string& gbkReport = child.output;
     EXPECT_NE(gbkReport.find("message:" + "写文件出错!"_gbk.str() + "\n"), std::string::npos)
         << Utf8FromGbk(Text(gbkReport));
     EXPECT_EQ(gbkReport.find("message:", gbkReport.find("message:") + 1), std::string::npos);

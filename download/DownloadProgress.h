@@ -4,13 +4,10 @@
 #include <functional>
 
 #include "app/controls/Controls.h"
+#include "download/DownloadRequest.h"
 #include "text/Text.h"
 
 namespace melvora::download {
-
-// Called after every block written with the reply's content length and the downloaded count
-// (the low 32 bits of each).
-using DownloadProgressRoutine = std::function<void(int32_t contentLength, int32_t downloaded)>;
 
 // Rounds half away from zero to two decimals, with a nudge of 1e-12 so that values one ulp
 // below a half still round up.

@@ -5,9 +5,8 @@
 #include <ostream>
 #include <thread>
 
-#include "download/DownloadTestSupport.h"
 #include "download/ResumableDownload.h"
-#include "testing/InMemoryControls.h"
+#include "testing/DownloadReplies.h"
 #include "testing/LoopbackServer.h"
 
 namespace melvora::download {
@@ -16,7 +15,7 @@ namespace {
 using namespace literals;
 using testing::LoopbackServer;
 using testing::Reply;
-using namespace test;
+using namespace melvora::testing;
 
 constexpr std::chrono::seconds kWait{10};
 
@@ -37,25 +36,17 @@ struct ProgressCall {
 
 class ResumableDownloadTest : public ::testing::Test {
 protected:
-    int32_t Download(const std::string& address, int32_t offset, ResumeMode mode,
-                     const CancellationToken* cancellation = nullptr) {
-        return ResumableDownload(
-            m_controls, Text(address), m_file,
-            [this](int32_t contentLength, int32_t downloaded) {
-                m_progress.push_back({contentLength, downloaded});
-            },
-            offset, mode, cancellation);
-    }
-
-    // The texts of every message box shown, each checked for the default caption and style 0.
-    std::vector<Text> MessageTexts() {
-        std::vector<Text> texts;
-        for (const auto& message : m_controls.Messages()) {
-            EXPECT_EQ(message.caption, "信息："_gbk);
-            EXPECT_EQ(message.style, kMessageBoxOk);
-            texts.push_back(message.text);
-        }
-        return texts;
+    DownloadOutcome Download(const std::string& address, int32_t offset, ResumeMode mode,
+                             const CancellationToken* cancellation = nullptr) {
+        return ResumableDownload({.address = Text(address),
+                                  .localPath = m_file,
+                                  .offset = offset,
+                                  .mode = mode,
+                                  .progress =
+                                      [this](int32_t contentLength, int32_t downloaded) {
+                                          m_progress.push_back({contentLength, downloaded});
+                                      },
+                                  .cancellation = cancellation});
     }
 
     // Every call reports the content length, and the downloaded figure climbs from `start` to
@@ -76,7 +67,6 @@ protected:
     ScratchFolder m_folder;
     std::filesystem::path m_file = m_folder.Path() / "song.mp3.tmp";
     LoopbackServer m_server;
-    testing::InMemoryControls m_controls;
     std::vector<ProgressCall> m_progress;
 };
 
@@ -84,14 +74,14 @@ TEST_F(ResumableDownloadTest, FreshDownloadSendsTheExactHeaderBlockAndWritesTheB
     const std::string body = MakeBody(100000, 1);
     m_server.Enqueue(FullReply(body));
 
-    ASSERT_EQ(Download(m_server.Url("/a/song.mp3?x=1"), 777, ResumeMode::Fresh), 0);
+    ASSERT_EQ(Download(m_server.Url("/a/song.mp3?x=1"), 777, ResumeMode::Fresh),
+              DownloadOutcome::Done);
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].raw,
               ExpectedRequest(m_server.HostPort(), "/a/song.mp3?x=1", kDownloadHeaderBlock));
     EXPECT_EQ(ReadWholeFile(m_file), body);
-    EXPECT_TRUE(MessageTexts().empty());
     ExpectProgressFromTo(0, 100000, 100000);
 }
 
@@ -100,7 +90,8 @@ TEST_F(ResumableDownloadTest, ResumeSendsTheRangeLineAndAppendsThePartialReply) 
     WriteWholeFile(m_file, body.substr(0, 12345));
     m_server.Enqueue(PartialReply(body, 12345));
 
-    ASSERT_EQ(Download(m_server.Url("/song.mp3"), 12345, ResumeMode::Continue), 0);
+    ASSERT_EQ(Download(m_server.Url("/song.mp3"), 12345, ResumeMode::Continue),
+              DownloadOutcome::Done);
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 1U);
@@ -117,7 +108,7 @@ TEST_F(ResumableDownloadTest, ResumeAtOffsetZeroAsksForByteZeroOn) {
     WriteWholeFile(m_file, "");
     m_server.Enqueue(PartialReply(body, 0));
 
-    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Continue), 0);
+    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Continue), DownloadOutcome::Done);
 
     ASSERT_EQ(m_server.RequestCount(), 1U);
     EXPECT_EQ(m_server.Requests()[0].Header("Range"), "bytes=0-");
@@ -129,7 +120,7 @@ TEST_F(ResumableDownloadTest, AFullReplyToARangeRequestStartsTheFileOver) {
     WriteWholeFile(m_file, std::string(20000, 'x'));
     m_server.Enqueue(FullReply(body));
 
-    ASSERT_EQ(Download(m_server.Url("/s"), 20000, ResumeMode::Continue), 0);
+    ASSERT_EQ(Download(m_server.Url("/s"), 20000, ResumeMode::Continue), DownloadOutcome::Done);
 
     EXPECT_EQ(ReadWholeFile(m_file), body);
     ExpectProgressFromTo(0, 30000, 30000);
@@ -141,11 +132,10 @@ TEST_F(ResumableDownloadTest, UnsatisfiableRangeOnACompleteFileSucceedsWithoutWr
     m_server.Enqueue(StatusReply(416, "Range Not Satisfiable", "<html>no</html>",
                                  {{"Content-Range", "bytes */4000"}}));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 4000, ResumeMode::Continue), 0);
+    EXPECT_EQ(Download(m_server.Url("/s"), 4000, ResumeMode::Continue), DownloadOutcome::Done);
 
     EXPECT_EQ(ReadWholeFile(m_file), body);
     EXPECT_TRUE(m_progress.empty());
-    EXPECT_TRUE(MessageTexts().empty());
 }
 
 struct RefusedReplyCase {
@@ -162,7 +152,7 @@ void PrintTo(const RefusedReplyCase& c, std::ostream* out) {
 class RefusedReplyTest : public ResumableDownloadTest,
                          public ::testing::WithParamInterface<RefusedReplyCase> {};
 
-TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndSaysTheAddressCannotBeOpened) {
+TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndTheAddressCannotBeOpened) {
     const RefusedReplyCase& c = GetParam();
     const std::string kept = MakeBody(5000, 6);
     WriteWholeFile(m_file, kept);
@@ -172,10 +162,9 @@ TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndSaysTheAddressCannotBeOpened) 
     }
     m_server.Enqueue(StatusReply(c.status, "Nope", "<html>error page</html>", headers));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 5000, c.mode), -1);
+    EXPECT_EQ(Download(m_server.Url("/s"), 5000, c.mode), DownloadOutcome::CannotOpenUrl);
 
     EXPECT_EQ(ReadWholeFile(m_file), kept);
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开该URL!"_gbk});
     EXPECT_TRUE(m_progress.empty());
 }
 
@@ -195,10 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResumableDownloadTest, NotFoundOnAFreshDownloadCreatesNoFile) {
     m_server.Enqueue(StatusReply(404, "Not Found", "<html>gone</html>"));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), -1);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::CannotOpenUrl);
 
     EXPECT_FALSE(std::filesystem::exists(m_file));
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开该URL!"_gbk});
 }
 
 class UnusableAddressTest : public ResumableDownloadTest,
@@ -214,10 +202,9 @@ TEST_P(UnusableAddressTest, IsRefusedBeforeTheFileIsTouched) {
         address.replace(address.find("%s"), 2, elsewhere.string());
     }
 
-    EXPECT_EQ(Download(address, 4, ResumeMode::Continue), -1);
+    EXPECT_EQ(Download(address, 4, ResumeMode::Continue), DownloadOutcome::CannotOpenUrl);
 
     EXPECT_EQ(ReadWholeFile(m_file), "kept");
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开该URL!"_gbk});
     EXPECT_EQ(m_server.RequestCount(), 0U);
 }
 
@@ -230,10 +217,9 @@ TEST_F(ResumableDownloadTest, AnAddressNobodyListensOnCannotBeOpened) {
     const std::string address = m_server.Url("/s");
     m_server.Stop();
 
-    EXPECT_EQ(Download(address, 0, ResumeMode::Fresh), -1);
+    EXPECT_EQ(Download(address, 0, ResumeMode::Fresh), DownloadOutcome::CannotOpenUrl);
 
     EXPECT_FALSE(std::filesystem::exists(m_file));
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开该URL!"_gbk});
 }
 
 TEST_F(ResumableDownloadTest, RedirectsAreFollowedWithTheSameHeaders) {
@@ -242,7 +228,7 @@ TEST_F(ResumableDownloadTest, RedirectsAreFollowedWithTheSameHeaders) {
     m_server.Enqueue(Reply::Redirect(302, m_server.Url("/elsewhere.mp3")));
     m_server.Enqueue(PartialReply(body, 500));
 
-    ASSERT_EQ(Download(m_server.Url("/s"), 500, ResumeMode::Continue), 0);
+    ASSERT_EQ(Download(m_server.Url("/s"), 500, ResumeMode::Continue), DownloadOutcome::Done);
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 2U);
@@ -257,10 +243,9 @@ TEST_F(ResumableDownloadTest, ARedirectToALocalFileIsRefused) {
     WriteWholeFile(elsewhere, "secret");
     m_server.Enqueue(Reply::Redirect(302, "file://" + elsewhere.string()));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), -1);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::CannotOpenUrl);
 
     EXPECT_FALSE(std::filesystem::exists(m_file));
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开该URL!"_gbk});
 }
 
 TEST_F(ResumableDownloadTest, ADroppedConnectionIsAFailedReadThatKeepsTheBytes) {
@@ -269,10 +254,9 @@ TEST_F(ResumableDownloadTest, ADroppedConnectionIsAFailedReadThatKeepsTheBytes) 
     reply.cutAfterBodyBytes = 25000;
     m_server.Enqueue(reply);
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), -1);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::ReadError);
 
     EXPECT_EQ(ReadWholeFile(m_file), body.substr(0, 25000));
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"读文件出错!"_gbk});
     ExpectProgressFromTo(0, 25000, 60000);
 }
 
@@ -280,18 +264,17 @@ TEST_F(ResumableDownloadTest, AnEmptyBodyEmptiesAFreshFileWithoutProgress) {
     WriteWholeFile(m_file, "old bytes");
     m_server.Enqueue(FullReply(""));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), 0);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::Done);
 
     EXPECT_TRUE(std::filesystem::exists(m_file));
     EXPECT_EQ(ReadWholeFile(m_file), "");
     EXPECT_TRUE(m_progress.empty());
-    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(ResumableDownloadTest, AnEmptyBodyCreatesAMissingFreshFile) {
     m_server.Enqueue(FullReply(""));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), 0);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::Done);
 
     EXPECT_TRUE(std::filesystem::is_regular_file(m_file));
     EXPECT_EQ(std::filesystem::file_size(m_file), 0U);
@@ -301,7 +284,7 @@ TEST_F(ResumableDownloadTest, AnEmptyBodyLeavesAResumedFileUnchanged) {
     WriteWholeFile(m_file, "partial");
     m_server.Enqueue(FullReply(""));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 7, ResumeMode::Continue), 0);
+    EXPECT_EQ(Download(m_server.Url("/s"), 7, ResumeMode::Continue), DownloadOutcome::Done);
 
     EXPECT_EQ(ReadWholeFile(m_file), "partial");
     EXPECT_TRUE(m_progress.empty());
@@ -314,7 +297,7 @@ TEST_F(ResumableDownloadTest, AReplyWithoutContentLengthShowsSizeZero) {
     reply.closeAfterReply = true;
     m_server.Enqueue(reply);
 
-    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), 0);
+    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::Done);
 
     EXPECT_EQ(ReadWholeFile(m_file), body);
     ExpectProgressFromTo(0, 25000, 0);
@@ -328,7 +311,7 @@ TEST_F(ResumableDownloadTest, AChunkedBodyIsWrittenDecodedFromTheChunking) {
     raw += std::string(size) + "\r\n" + body + "\r\n0\r\nX-Trailer: 1\r\n\r\n";
     m_server.Enqueue(Reply::Raw(raw));
 
-    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), 0);
+    ASSERT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::Done);
 
     EXPECT_EQ(ReadWholeFile(m_file), body);
 }
@@ -337,9 +320,8 @@ TEST_F(ResumableDownloadTest, AMissingFolderMeansTheLocalFileCannotBeOpened) {
     m_file = m_folder.Path() / "no such folder" / "song.mp3.tmp";
     m_server.Enqueue(FullReply(MakeBody(100, 12)));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), -1);
-
-    EXPECT_EQ(MessageTexts(), std::vector<Text>{"不能打开本地的文件!"_gbk});
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh),
+              DownloadOutcome::CannotOpenLocalFile);
 }
 
 TEST_F(ResumableDownloadTest, TheSystemProxySettingsApply) {
@@ -352,13 +334,13 @@ TEST_F(ResumableDownloadTest, TheSystemProxySettingsApply) {
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
 
-    const int32_t result = Download("http://music.example/track.mp3", 0, ResumeMode::Fresh);
+    const DownloadOutcome result = Download("http://music.example/track.mp3", 0, ResumeMode::Fresh);
 
     unsetenv("http_proxy");
     if (savedNoProxy != nullptr) {
         setenv("no_proxy", saved.c_str(), 1);
     }
-    ASSERT_EQ(result, 0);
+    ASSERT_EQ(result, DownloadOutcome::Done);
     ASSERT_EQ(m_server.RequestCount(), 1U);
     EXPECT_EQ(m_server.Requests()[0].Target(), "http://music.example/track.mp3");
     EXPECT_EQ(ReadWholeFile(m_file), body);
@@ -368,10 +350,10 @@ TEST_F(ResumableDownloadTest, ACancelledTokenStopsBeforeAnyRequest) {
     CancellationToken cancellation;
     cancellation.Cancel();
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh, &cancellation), -1);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh, &cancellation),
+              DownloadOutcome::Cancelled);
 
     EXPECT_EQ(m_server.RequestCount(), 0U);
-    EXPECT_TRUE(m_controls.Messages().empty());
 }
 
 TEST_F(ResumableDownloadTest, CancellingAStalledDownloadEndsItQuietlyKeepingTheBytes) {
@@ -386,11 +368,11 @@ TEST_F(ResumableDownloadTest, CancellingAStalledDownloadEndsItQuietlyKeepingTheB
         cancellation.Cancel();
     });
 
-    const int32_t result = Download(m_server.Url("/s"), 0, ResumeMode::Fresh, &cancellation);
+    const DownloadOutcome result =
+        Download(m_server.Url("/s"), 0, ResumeMode::Fresh, &cancellation);
     canceller.join();
 
-    EXPECT_EQ(result, -1);
-    EXPECT_TRUE(m_controls.Messages().empty());
+    EXPECT_EQ(result, DownloadOutcome::Cancelled);
     // Whatever arrived before the cancellation is on the disk, ready for a resume.
     const std::string written = ReadWholeFile(m_file);
     EXPECT_LE(written.size(), 15000U);

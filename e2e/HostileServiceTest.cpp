@@ -22,8 +22,8 @@
 #include "app/tests/QtTestSupport.h"
 #include "docking/NullWindowSystem.h"
 #include "download/ActivateTrack.h"
-#include "download/RecordingPlayer.h"
 #include "e2e/FileTree.h"
+#include "playback/RecordingPlayer.h"
 #include "search/SearchSongs.h"
 #include "testing/fake_service/FakeCatalogue.h"
 #include "testing/fake_service/FakeMusicService.h"
@@ -32,7 +32,7 @@ namespace melvora {
 namespace {
 
 namespace fs = std::filesystem;
-using download::RecordingPlayer;
+using playback::RecordingPlayer;
 using testing::FakeMusicService;
 using testing::FileContent;
 using testing::FilesUnder;

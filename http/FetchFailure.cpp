@@ -4,6 +4,19 @@ namespace melvora {
 
 using namespace literals;
 
+FetchFailure FetchFailureOf(TransferFailure failure, bool firstHop) {
+    switch (failure) {
+        case TransferFailure::NotSent:
+            return firstHop ? FetchFailure::SendFailed : FetchFailure::NoReply;
+        case TransferFailure::SentWithoutReply:
+            return FetchFailure::NoReply;
+        case TransferFailure::ReplyBrokenOff:
+        case TransferFailure::StoppedByReceiver:
+            return FetchFailure::ReadFailed;
+    }
+    return FetchFailure::ReadFailed;
+}
+
 Text FailureMessage(FetchFailure failure) {
     switch (failure) {
         case FetchFailure::ServiceUnavailable:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "http/TransferFailure.h"
 #include "text/Text.h"
 
 namespace melvora {
@@ -22,6 +23,10 @@ enum class FetchFailure : int32_t {
     NoReply = 712,
     ReadFailed = 713,
 };
+
+// The number a failed transfer reports. `firstHop` tells the request the caller made from a
+// redirect's: a later hop that cannot be sent is part of waiting for the reply to the first.
+FetchFailure FetchFailureOf(TransferFailure failure, bool firstHop);
 
 // The message for `failure`, e.g. "701 解析URL地址失败!" in GBK.
 Text FailureMessage(FetchFailure failure);

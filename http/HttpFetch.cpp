@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "http/Curl.h"
-#include "http/CurlTransfer.h"
 #include "http/FetchFailure.h"
+#include "http/HttpTransfer.h"
 #include "http/RequestHeaders.h"
 #include "http/RequestVerb.h"
 #include "http/ResponseDecoding.h"
@@ -100,23 +100,17 @@ private:
         for (int redirects = 0;; ++redirects) {
             const bool firstHop = redirects == 0;
             if (IsCancelled()) {
-                return Fail(firstHop ? FetchFailure::SendFailed : FetchFailure::NoReply);
+                return Fail(FetchFailureOf(TransferFailure::NotSent, firstHop));
             }
             TransferResult result = m_transfer->Perform();
-            switch (result.stage) {
-                case TransferStage::NotSent:
-                    // Later hops are part of waiting for the reply to the request that was sent.
-                    return Fail(firstHop ? FetchFailure::SendFailed : FetchFailure::NoReply);
-                case TransferStage::SentWithoutReply:
-                    return Fail(FetchFailure::NoReply);
-                case TransferStage::ReplyBrokenOff:
-                    if (result.cancelled) {
-                        return Fail(FetchFailure::ReadFailed);
-                    }
-                    m_variables.statusText = FailureMessage(FetchFailure::ReadFailed);
-                    return Finish(std::move(result));
-                case TransferStage::Complete:
-                    break;
+            if (result.failure) {
+                const FetchFailure failure = FetchFailureOf(*result.failure, firstHop);
+                // A reply that broke off keeps what came of it, unless it was cancelled.
+                if (*result.failure != TransferFailure::ReplyBrokenOff || result.cancelled) {
+                    return Fail(failure);
+                }
+                m_variables.statusText = FailureMessage(failure);
+                return Finish(std::move(result));
             }
             if (m_options.noRedirect || !IsFollowedRedirect(result.statusCode) ||
                 result.redirectUrl.empty()) {
@@ -189,7 +183,7 @@ private:
     // Made before anything else, as the decoding at the end needs it.
     RegexMatcher m_matcher;
     // Made once curl is initialised for the process.
-    std::optional<CurlTransfer> m_transfer;
+    std::optional<HttpTransfer> m_transfer;
     UrlParts m_first;
 };
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "http/FetchTestSupport.h"
 #include "http/HttpFetch.h"
+#include "testing/FetchTestSupport.h"
 #include "testing/LoopbackServer.h"
 
 namespace melvora {

@@ -47,6 +47,24 @@ std::string EscapeForWire(std::string_view bytes) {
     return escaped;
 }
 
+bool IsWebAddress(const Text& address) {
+    const curl::UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    char* rawScheme = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &rawScheme, 0) != CURLUE_OK) {
+        return false;
+    }
+    const curl::String scheme(rawScheme);
+    const std::string_view schemeText(scheme.get());
+    const auto equalsIgnoringCase = [](std::string_view left, std::string_view right) {
+        return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                          [](char a, char b) { return (a | 0x20) == (b | 0x20); });
+    };
+    return equalsIgnoringCase(schemeText, "http") || equalsIgnoringCase(schemeText, "https");
+}
+
 std::optional<UrlParts> CrackUrl(const Text& url) {
     if (url.empty()) {
         return std::nullopt;

@@ -34,4 +34,8 @@ std::optional<UrlParts> CrackUrl(const Text& url);
 // Cracks a URL whose bytes are already those of the wire, such as a redirect target.
 std::optional<UrlParts> CrackWireUrl(std::string_view url);
 
+// True when `address` is taken as it stands (no scheme guessed) for an absolute URL whose scheme
+// is http or https in any case: the downloader's check before anything is sent.
+bool IsWebAddress(const Text& address);
+
 }  // namespace melvora

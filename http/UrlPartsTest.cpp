@@ -68,6 +68,32 @@ INSTANTIATE_TEST_SUITE_P(Table, RejectedUrlTest,
                                            "/relative/path", "http://", "mailto:someone@h.example",
                                            "http://h.example:99999/", "http://h e/"));
 
+struct WebAddressCase {
+    const char* address;
+    bool isWebAddress;
+};
+
+class IsWebAddressTest : public ::testing::TestWithParam<WebAddressCase> {};
+
+TEST_P(IsWebAddressTest, TakesAbsoluteHttpAndHttpsAddressesOnly) {
+    EXPECT_EQ(IsWebAddress(Text(GetParam().address)), GetParam().isWebAddress)
+        << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IsWebAddressTest,
+                         ::testing::Values(WebAddressCase{"http://127.0.0.1:8080/song.mp3", true},
+                                           WebAddressCase{"https://h.example/a?b=1", true},
+                                           WebAddressCase{"HTTP://h.example/", true},
+                                           WebAddressCase{"hTtPs://h.example", true},
+                                           WebAddressCase{"file:///etc/passwd", false},
+                                           WebAddressCase{"FILE:///etc/passwd", false},
+                                           WebAddressCase{"ftp://127.0.0.1/x", false},
+                                           WebAddressCase{"gopher://127.0.0.1/x", false},
+                                           WebAddressCase{"", false},
+                                           WebAddressCase{"not a url", false},
+                                           WebAddressCase{"127.0.0.1/song.mp3", false},
+                                           WebAddressCase{"http://", false}));
+
 TEST(CrackWireUrlTest, TakesRedirectTargetsWithoutRecoding) {
     // Already UTF-8 on the wire: escaped byte for byte, not converted from GBK again.
     const std::optional<UrlParts> parts = CrackWireUrl("http://h/\xE5\x91\xA8?a=%20");

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace melvora::download::mpg123 {
+namespace melvora::playback::mpg123 {
 
 // mpg123_init once per process; false when it failed.
 bool EnsureLibraryInit();
@@ -20,4 +20,4 @@ struct HandleDelete {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDelete>;
 
-}  // namespace melvora::download::mpg123
+}  // namespace melvora::playback::mpg123

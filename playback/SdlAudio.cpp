@@ -1,9 +1,9 @@
-#include "download/SdlAudio.h"
+#include "playback/SdlAudio.h"
 
 #include <cstdlib>
 #include <utility>
 
-namespace melvora::download::sdl {
+namespace melvora::playback::sdl {
 
 namespace {
 constexpr const char* kDummyDriver = "dummy";
@@ -79,4 +79,4 @@ void AudioDevice::Resume() {
     SDL_PauseAudioDevice(m_id, 0);
 }
 
-}  // namespace melvora::download::sdl
+}  // namespace melvora::playback::sdl

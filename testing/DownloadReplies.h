@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the download tests: a scratch folder, file contents, reply bodies and the
-// request head the downloader must send.
+// Helpers shared by the download and playback tests: a scratch folder, file contents, reply bodies
+// and the request head the downloader must send.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +10,7 @@
 
 #include "testing/LoopbackServer.h"
 
-namespace melvora::download::test {
+namespace melvora::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {
@@ -41,8 +41,8 @@ std::string ExpectedRequest(std::string_view hostPort, std::string_view target,
                             std::string_view headerBlock);
 
 // A 200 reply carrying the whole body.
-testing::Reply FullReply(std::string body);
+Reply FullReply(std::string body);
 // A 206 reply carrying `body` from byte `from` on, with its Content-Range.
-testing::Reply PartialReply(const std::string& body, std::size_t from);
+Reply PartialReply(const std::string& body, std::size_t from);
 
-}  // namespace melvora::download::test
+}  // namespace melvora::testing

@@ -1,10 +1,10 @@
-#include "download/Mp3Decoder.h"
+#include "playback/Mp3Decoder.h"
 
 #include <mutex>
 
-#include "download/Mpg123.h"
+#include "playback/Mpg123.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 
 namespace mpg123 {
 
@@ -87,4 +87,4 @@ std::size_t Mp3Decoder::Read(std::span<std::byte> buffer) {
     return total;
 }
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

@@ -2,22 +2,21 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include "download/ActivateTrack.h"
-#include "download/DownloadTestSupport.h"
-#include "download/Mp3Decoder.h"
-#include "download/Mpg123SdlPlayer.h"
+#include "playback/Mp3Decoder.h"
+#include "playback/Mpg123SdlPlayer.h"
+#include "testing/DownloadReplies.h"
 #include "testing/InMemoryControls.h"
 #include "testing/LoopbackServer.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 namespace {
 
 using namespace literals;
-using namespace test;
+using namespace melvora::testing;
 
 const std::filesystem::path kOneSecondTone = MELVORA_TONE_1S_MP3;
 const std::filesystem::path kFourSecondTone = MELVORA_TONE_4S_MP3;
@@ -77,6 +76,20 @@ bool AllZero(std::string_view bytes) {
     return ::testing::AssertionFailure() << played.size() << " bytes played are not from the track";
 }
 
+// True while a descriptor of this process refers to `file`. SDL's disk driver keeps its output
+// open exactly as long as the device it plays for, so once it is closed nothing can add to it.
+bool IsOpenInThisProcess(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // SDL's "disk" driver writes what would be played into a file, at the pace of real sound.
 class Mpg123SdlPlayerTest : public ::testing::Test {
 protected:
@@ -132,6 +145,7 @@ TEST_F(Mpg123SdlPlayerTest, ASecondPlayReplacesTheFirst) {
     const auto secondSound = SendSoundTo("second.raw");
     player.Play(kOneSecondTone);
     // The first track's device is closed by now: its sound does not grow any more.
+    EXPECT_FALSE(IsOpenInThisProcess(firstSound));
     const std::string firstOutput = ReadWholeFile(firstSound);
     player.WaitUntilFinished();
 
@@ -147,12 +161,13 @@ TEST_F(Mpg123SdlPlayerTest, StopEndsThePlayingTrack) {
     Mpg123SdlPlayer player;
 
     player.Play(kFourSecondTone);
+    ASSERT_TRUE(IsOpenInThisProcess(sound));
     player.Stop();
 
     EXPECT_FALSE(player.IsPlaying());
+    // The device is closed, and with it the sound: what it holds now is all it will hold.
+    EXPECT_FALSE(IsOpenInThisProcess(sound));
     const std::string output = ReadWholeFile(sound);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(ReadWholeFile(sound), output);
     EXPECT_TRUE(IsBeginningOf(output, longTrack));
     EXPECT_LT(output.size(), longTrack.size());
 }
@@ -200,7 +215,7 @@ TEST_F(Mpg123SdlPlayerTest, AnActivatedTrackIsDownloadedAndPlayed) {
     const auto sound = SendSoundTo("sound.raw");
     Mpg123SdlPlayer player;
 
-    ActivateTrack(controls, music, player);
+    download::ActivateTrack(controls, music, player);
     player.WaitUntilFinished();
 
     EXPECT_EQ(controls.StatusText(1), "正在播放：[tone.mp3]"_gbk);
@@ -208,4 +223,4 @@ TEST_F(Mpg123SdlPlayerTest, AnActivatedTrackIsDownloadedAndPlayed) {
 }
 
 }  // namespace
-}  // namespace melvora::download
+}  // namespace melvora::playback

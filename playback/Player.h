@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace melvora::download {
+namespace melvora::playback {
 
 // Plays MP3 files in the background, one at a time.
 class Player {
@@ -16,4 +16,4 @@ public:
     virtual void Stop() = 0;
 };
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

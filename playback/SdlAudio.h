@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace melvora::download::sdl {
+namespace melvora::playback::sdl {
 
 // SDL's audio subsystem for the owner's lifetime. When no real sound device can be reached it
 // falls back to SDL's "dummy" driver, which plays into nothing at the pace of real audio.
@@ -50,4 +50,4 @@ private:
     SDL_AudioSpec m_format{};
 };
 
-}  // namespace melvora::download::sdl
+}  // namespace melvora::playback::sdl

@@ -9,7 +9,7 @@
 
 struct mpg123_handle_struct;
 
-namespace melvora::download {
+namespace melvora::playback {
 
 // Decodes one MP3 file to interleaved signed 16-bit samples in native byte order, gaps of the
 // encoder removed, so it yields exactly the samples the file holds.
@@ -46,4 +46,4 @@ private:
     int32_t m_channels = 0;
 };
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

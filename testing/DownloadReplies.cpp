@@ -1,4 +1,4 @@
-#include "download/DownloadTestSupport.h"
+#include "testing/DownloadReplies.h"
 
 #include <stdlib.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-namespace melvora::download::test {
+namespace melvora::testing {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "melvora-download-XXXXXX");
@@ -66,14 +66,14 @@ std::string ExpectedRequest(std::string_view hostPort, std::string_view target,
     return request.str();
 }
 
-testing::Reply FullReply(std::string body) {
-    testing::Reply reply;
+Reply FullReply(std::string body) {
+    Reply reply;
     reply.body = std::move(body);
     return reply;
 }
 
-testing::Reply PartialReply(const std::string& body, std::size_t from) {
-    testing::Reply reply;
+Reply PartialReply(const std::string& body, std::size_t from) {
+    Reply reply;
     reply.status = 206;
     reply.reason = "Partial Content";
     reply.headers = {{"Content-Range", "bytes " + std::to_string(from) + "-" +
@@ -83,4 +83,4 @@ testing::Reply PartialReply(const std::string& body, std::size_t from) {
     return reply;
 }
 
-}  // namespace melvora::download::test
+}  // namespace melvora::testing

@@ -1,4 +1,4 @@
-#include "http/CurlTransfer.h"
+#include "http/HttpTransfer.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "http/Curl.h"
+#include "http/CurlFailure.h"
 
 namespace melvora {
 
@@ -43,7 +44,7 @@ long StatusCodeOf(std::string_view statusLine) {
 
 }  // namespace
 
-struct CurlTransfer::State {
+struct HttpTransfer::State {
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
@@ -51,12 +52,16 @@ struct CurlTransfer::State {
     // handle must go while the socket list still exists.
     ~State() { easy.reset(); }
 
-    curl::EasyHandle easy{curl_easy_init()};
+    curl::EasyHandle easy{curl::EnsureGlobalInit() ? curl_easy_init() : nullptr};
     curl::HeaderList headerLines;
 
     // Watched while a transfer runs.
     const CancellationToken* cancellation = nullptr;
-    Clock::duration idleLimit = std::chrono::seconds(30);
+    std::optional<Clock::duration> idleLimit;
+    bool followsRedirects = false;
+    // Set when the reply streams to the caller instead of into the result.
+    HeadRoutine onHead;
+    BodyRoutine onBody;
 
     // What the running exchange has produced so far.
     TransferResult result;
@@ -65,6 +70,9 @@ struct CurlTransfer::State {
     bool connected = false;
     bool endAfterHeaders = false;
     bool endedAfterHeaders = false;
+    long headStatus = 0;
+    bool headDelivered = false;
+    bool stoppedByReceiver = false;
     Clock::time_point lastActivity;
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
@@ -108,6 +116,9 @@ struct CurlTransfer::State {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto& state = *static_cast<State*>(self);
+        if (state.onBody || state.onHead) {
+            return state.StreamBody(std::string_view(data, size * count)) ? size * count : 0;
+        }
         std::string& body = state.result.body;
         // No exception may cross curl's C frames: a body that does not fit in memory ends the
         // transfer as a broken-off read instead.
@@ -121,6 +132,39 @@ struct CurlTransfer::State {
         }
         state.lastActivity = Clock::now();
         return size * count;
+    }
+
+    bool StreamBody(std::string_view bytes) {
+        if (!headDelivered && !DeliverHead()) {
+            return false;
+        }
+        if (onBody && !onBody(bytes)) {
+            stoppedByReceiver = true;
+            return false;
+        }
+        lastActivity = Clock::now();
+        return true;
+    }
+
+    // Hands the head received so far to the head routine, once per exchange.
+    bool DeliverHead() {
+        headDelivered = true;
+        if (!onHead || onHead({.statusCode = headStatus, .headerText = result.headerText})) {
+            return true;
+        }
+        stoppedByReceiver = true;
+        return false;
+    }
+
+    // Interim replies, and redirects that the transfer follows itself, are not the reply the
+    // caller waits for.
+    bool PassesOverHead() const {
+        if (headStatus >= 100 && headStatus <= 199) {
+            return true;
+        }
+        const ReceivedHead head{.statusCode = headStatus, .headerText = result.headerText};
+        return followsRedirects && headStatus >= 300 && headStatus <= 399 &&
+               head.LastValue("Location").has_value();
     }
 
     // Growing a large body step by step copies it over and over; the announced length saves
@@ -143,6 +187,7 @@ struct CurlTransfer::State {
             state.result.headerText.clear();
             const long code = StatusCodeOf(line);
             state.finalStatusSeen = code >= 200;
+            state.headStatus = code;
         }
         try {
             state.result.headerText.append(line);
@@ -152,6 +197,11 @@ struct CurlTransfer::State {
         state.lastActivity = Clock::now();
         if (state.endAfterHeaders && state.finalStatusSeen && (line == "\r\n" || line == "\n")) {
             state.endedAfterHeaders = true;
+            return 0;
+        }
+        // Trailers behind a chunked body come after the head was handed over, and change nothing.
+        if (state.onHead && !state.headDelivered && EndsHead(line) && !state.PassesOverHead() &&
+            !state.DeliverHead()) {
             return 0;
         }
         return size * count;
@@ -179,14 +229,14 @@ struct CurlTransfer::State {
             state.lastActivity = now;
         }
         // Before the connection stands, the connect time-out is the one that counts.
-        if (state.connected && now - state.lastActivity > state.idleLimit) {
+        if (state.idleLimit && state.connected && now - state.lastActivity > *state.idleLimit) {
             return 1;
         }
         return 0;
     }
 };
 
-CurlTransfer::CurlTransfer() : m_state(std::make_unique<State>()) {
+HttpTransfer::HttpTransfer() : m_state(std::make_unique<State>()) {
     CURL* easy = m_state->easy.get();
     if (easy == nullptr) {
         return;
@@ -205,26 +255,36 @@ CurlTransfer::CurlTransfer() : m_state(std::make_unique<State>()) {
                        Set(easy, CURLOPT_OPENSOCKETFUNCTION, &State::OnOpenSocket) &&
                        Set(easy, CURLOPT_OPENSOCKETDATA, m_state.get()) &&
                        Set(easy, CURLOPT_CLOSESOCKETFUNCTION, &State::OnCloseSocket) &&
-                       Set(easy, CURLOPT_CLOSESOCKETDATA, m_state.get());
+                       Set(easy, CURLOPT_CLOSESOCKETDATA, m_state.get()) &&
+                       Set(easy, CURLOPT_PREREQFUNCTION, &State::OnConnected) &&
+                       Set(easy, CURLOPT_PREREQDATA, m_state.get());
     if (!ready) {
         m_state->easy.reset();
     }
 }
 
-CurlTransfer::~CurlTransfer() = default;
+HttpTransfer::~HttpTransfer() = default;
 
-bool CurlTransfer::IsOpen() const {
+bool HttpTransfer::IsOpen() const {
     return m_state->easy != nullptr;
 }
 
-bool CurlTransfer::SetProxy(const std::string& proxy) {
+bool HttpTransfer::SetProxy(const std::string& proxy) {
     CURL* easy = m_state->easy.get();
     // An empty proxy text switches proxies off, including those named by http_proxy and
     // friends; an empty no-proxy list keeps no_proxy from the environment out as well.
     return Set(easy, CURLOPT_PROXY, proxy.c_str()) && Set(easy, CURLOPT_NOPROXY, "");
 }
 
-bool CurlTransfer::SetRequest(const std::string& url, std::string_view verb, std::string_view body,
+bool HttpTransfer::UseSystemProxy(const std::string& tunnelAgent) {
+    CURL* easy = m_state->easy.get();
+    // No proxy text and no no-proxy list of our own: curl reads both from the environment.
+    return Set(easy, CURLOPT_PROXY, static_cast<const char*>(nullptr)) &&
+           Set(easy, CURLOPT_NOPROXY, static_cast<const char*>(nullptr)) &&
+           Set(easy, CURLOPT_USERAGENT, tunnelAgent.c_str());
+}
+
+bool HttpTransfer::SetRequest(const std::string& url, std::string_view verb, std::string_view body,
                               bool sendBody) {
     CURL* easy = m_state->easy.get();
     // Start every exchange from a plain GET, so nothing of the previous hop's verb remains.
@@ -253,18 +313,30 @@ bool CurlTransfer::SetRequest(const std::string& url, std::string_view verb, std
     return true;
 }
 
-bool CurlTransfer::SetTimeouts(int32_t milliseconds, const CancellationToken* cancellation) {
+bool HttpTransfer::SetTimeouts(int32_t milliseconds, const CancellationToken* cancellation) {
     CURL* easy = m_state->easy.get();
-    m_state->cancellation = cancellation;
     m_state->idleLimit = std::chrono::milliseconds(milliseconds);
     return Set(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(milliseconds)) &&
-           Set(easy, CURLOPT_XFERINFOFUNCTION, &State::OnProgress) &&
-           Set(easy, CURLOPT_XFERINFODATA, m_state.get()) && Set(easy, CURLOPT_NOPROGRESS, 0L) &&
-           Set(easy, CURLOPT_PREREQFUNCTION, &State::OnConnected) &&
-           Set(easy, CURLOPT_PREREQDATA, m_state.get());
+           SetCancellation(cancellation);
 }
 
-bool CurlTransfer::SetServerCredentials(const std::string& userName, const std::string& password) {
+bool HttpTransfer::SetConnectAndStallTimeouts(std::chrono::seconds connect,
+                                              std::chrono::seconds stall) {
+    CURL* easy = m_state->easy.get();
+    const auto connectMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(connect);
+    return Set(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMilliseconds.count())) &&
+           Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+           Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall.count()));
+}
+
+bool HttpTransfer::SetCancellation(const CancellationToken* cancellation) {
+    CURL* easy = m_state->easy.get();
+    m_state->cancellation = cancellation;
+    return Set(easy, CURLOPT_XFERINFOFUNCTION, &State::OnProgress) &&
+           Set(easy, CURLOPT_XFERINFODATA, m_state.get()) && Set(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+bool HttpTransfer::SetServerCredentials(const std::string& userName, const std::string& password) {
     CURL* easy = m_state->easy.get();
     if (userName.empty() || password.empty()) {
         return Set(easy, CURLOPT_USERNAME, static_cast<const char*>(nullptr)) &&
@@ -275,7 +347,7 @@ bool CurlTransfer::SetServerCredentials(const std::string& userName, const std::
            Set(easy, CURLOPT_PASSWORD, password.c_str());
 }
 
-bool CurlTransfer::SetProxyCredentials(const std::string& userName, const std::string& password) {
+bool HttpTransfer::SetProxyCredentials(const std::string& userName, const std::string& password) {
     CURL* easy = m_state->easy.get();
     if (userName.empty() || password.empty()) {
         return true;
@@ -285,7 +357,7 @@ bool CurlTransfer::SetProxyCredentials(const std::string& userName, const std::s
            Set(easy, CURLOPT_PROXYPASSWORD, password.c_str());
 }
 
-bool CurlTransfer::DisableRedirects() {
+bool HttpTransfer::DisableRedirects() {
     CURL* easy = m_state->easy.get();
     // The caller follows redirects hop by hop, since the proxy may differ between hops; the
     // protocol list still guards any redirect curl might be asked to take.
@@ -293,7 +365,15 @@ bool CurlTransfer::DisableRedirects() {
            Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
 }
 
-bool CurlTransfer::SetHeaderLines(const std::vector<std::string>& lines) {
+bool HttpTransfer::FollowRedirects(int32_t maxHops) {
+    CURL* easy = m_state->easy.get();
+    m_state->followsRedirects = true;
+    return Set(easy, CURLOPT_FOLLOWLOCATION, 1L) &&
+           Set(easy, CURLOPT_MAXREDIRS, static_cast<long>(maxHops)) &&
+           Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+}
+
+bool HttpTransfer::SetHeaderLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (!m_state->headerLines.Append(line)) {
             return false;
@@ -302,13 +382,25 @@ bool CurlTransfer::SetHeaderLines(const std::vector<std::string>& lines) {
     return Set(m_state->easy.get(), CURLOPT_HTTPHEADER, m_state->headerLines.get());
 }
 
-TransferResult CurlTransfer::Perform() {
+bool HttpTransfer::SetReceiveBlockSize(std::size_t bytes) {
+    return Set(m_state->easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(bytes));
+}
+
+void HttpTransfer::StreamReply(HeadRoutine onHead, BodyRoutine onBody) {
+    m_state->onHead = std::move(onHead);
+    m_state->onBody = std::move(onBody);
+}
+
+TransferResult HttpTransfer::Perform() {
     State& state = *m_state;
     state.result = TransferResult();
     state.finalStatusSeen = false;
     state.cancelled = false;
     state.connected = false;
     state.endedAfterHeaders = false;
+    state.headStatus = 0;
+    state.headDelivered = false;
+    state.stoppedByReceiver = false;
     state.lastActivity = Clock::now();
     state.lastDownloaded = 0;
     state.lastUploaded = 0;
@@ -322,6 +414,11 @@ TransferResult CurlTransfer::Perform() {
         }
         code = curl_easy_perform(easy);
     }
+    // A reply whose head never ended with a blank line of its own (a redirect curl would not
+    // follow after all) is still handed over once.
+    if (code == CURLE_OK && state.onHead && !state.headDelivered) {
+        state.DeliverHead();
+    }
 
     TransferResult result = std::move(state.result);
     // A shut-down socket makes curl report a broken connection; it was the cancellation.
@@ -330,21 +427,18 @@ TransferResult CurlTransfer::Perform() {
     long requestSize = 0;
     curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.statusCode);
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && state.endedAfterHeaders)) {
-        result.stage = TransferStage::Complete;
+    // A proxy's CONNECT counts in the request size too; only a connection that stood (tunnel and
+    // TLS included) had the request itself go out.
+    result.failure = TransferFailureOf(code, {.finalStatus = state.finalStatusSeen,
+                                              .requestSent = state.connected && requestSize > 0,
+                                              .stoppedByReceiver = state.stoppedByReceiver,
+                                              .endedAfterHead = state.endedAfterHeaders});
+    if (!result.failure) {
         char* redirectUrl = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirectUrl) == CURLE_OK &&
             redirectUrl != nullptr) {
             result.redirectUrl = redirectUrl;
         }
-    } else if (state.finalStatusSeen) {
-        result.stage = TransferStage::ReplyBrokenOff;
-    } else if (state.connected && requestSize > 0) {
-        // A proxy's CONNECT counts in the request size too; only a connection that stood (tunnel
-        // and TLS included) had the request itself go out.
-        result.stage = TransferStage::SentWithoutReply;
-    } else {
-        result.stage = TransferStage::NotSent;
     }
     return result;
 }

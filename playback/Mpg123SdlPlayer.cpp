@@ -1,12 +1,12 @@
-#include "download/Mpg123SdlPlayer.h"
+#include "playback/Mpg123SdlPlayer.h"
 
 #include <utility>
 #include <vector>
 
-#include "download/Mp3Decoder.h"
-#include "download/SdlAudio.h"
+#include "playback/Mp3Decoder.h"
+#include "playback/SdlAudio.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 
 namespace {
 
@@ -139,4 +139,4 @@ void Mpg123SdlPlayer::PlayToEnd(Mp3Decoder& decoder, sdl::AudioDevice& device) {
     }
 }
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

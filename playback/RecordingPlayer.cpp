@@ -1,6 +1,6 @@
-#include "download/RecordingPlayer.h"
+#include "playback/RecordingPlayer.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 
 void RecordingPlayer::Play(const std::filesystem::path& mp3File) {
     std::lock_guard lock(m_mutex);
@@ -17,4 +17,4 @@ std::vector<RecordingPlayer::Call> RecordingPlayer::Calls() {
     return m_calls;
 }
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

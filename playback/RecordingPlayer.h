@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
-#include "download/Player.h"
+#include "playback/Player.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 
 // A player that keeps a log of its calls instead of making sound, for tests of the code that
 // drives playback.
@@ -28,4 +28,4 @@ private:
     std::vector<Call> m_calls;
 };
 
-}  // namespace melvora::download
+}  // namespace melvora::playback

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "download/Player.h"
+#include "playback/Player.h"
 
-namespace melvora::download {
+namespace melvora::playback {
 
 namespace sdl {
 class AudioSubsystem;
@@ -52,4 +52,4 @@ private:
     std::atomic<bool> m_playing{false};
 };
 
-}  // namespace melvora::download
+}  // namespace melvora::playback
