@@ -23,8 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/controls/Controls.h"
-#include "download/DownloadProgress.h"
+#include "app/presentation/StatusTexts.h"
 #include "download/ResumableDownload.h"
 
 extern char** environ;
@@ -126,35 +125,14 @@ private:
     std::thread m_thread;
 };
 
-// The window as the downloader sees it during a download: the status text is composed and set
-// after every block, and goes nowhere.
-class DiscardingControls : public Controls {
-public:
-    void ClearList() override {}
-    int32_t AppendRow() override { return -1; }
-    void SetCellText(int32_t, int32_t, const Text&) override {}
-    Text CellText(int32_t, int32_t) override { return {}; }
-    int32_t RowCount() override { return 0; }
-    int32_t CurrentSelection() override { return -1; }
-    void SetStatusText(int32_t, const Text& text) override { benchmark::DoNotOptimize(text); }
-    bool IsPlayAfterDownloadChecked() override { return false; }
-    bool IsDockingChecked() override { return false; }
-    Text SearchText() override { return {}; }
-    using Controls::ShowMessageBox;
-    MessageBoxButton ShowMessageBox(const Text& text, const Text&, uint32_t) override {
-        std::fprintf(stderr, "message box: %s\n", text.c_str());
-        return MessageBoxButton::Ok;
-    }
-};
-
 bool DownloadOnce(const std::string& url, const std::filesystem::path& file) {
-    DiscardingControls controls;
     const Text song("bench");
     const DownloadOutcome outcome = download::ResumableDownload(
         {.address = Text(url),
          .localPath = file,
          .progress = [&](int32_t contentLength, int32_t downloaded) {
-             download::ShowDownloadProgress(controls, song, contentLength, downloaded);
+             // The status text the window would show after every block, composed and dropped.
+             benchmark::DoNotOptimize(DownloadProgressText(song, contentLength, downloaded));
          }});
     if (outcome != DownloadOutcome::Done) {
         std::fprintf(stderr, "download outcome: %d\n", static_cast<int>(outcome));

@@ -14,13 +14,14 @@ namespace melvora::download {
 // (the low 32 bits of each).
 using DownloadProgressRoutine = std::function<void(int32_t contentLength, int32_t downloaded)>;
 
-// One track download as its caller asks for it.
+// One track download: the address fetched into `localPath`, from `offset` on when continuing.
 struct DownloadRequest {
     Text address;
     std::filesystem::path localPath;
     int32_t offset = 0;
     ResumeMode mode = ResumeMode::Fresh;
-    DownloadProgressRoutine progress;  // may be empty
+    // May be empty.
+    DownloadProgressRoutine progress;
     const CancellationToken* cancellation = nullptr;
 };
 

@@ -1,80 +1,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <system_error>
 #include <vector>
 
-#include "download/ActivateTrack.h"
 #include "playback/Mp3Decoder.h"
 #include "playback/Mpg123SdlPlayer.h"
 #include "testing/DownloadReplies.h"
-#include "testing/InMemoryControls.h"
-#include "testing/LoopbackServer.h"
+#include "testing/PlayedSound.h"
 
 namespace melvora::playback {
 namespace {
 
-using namespace literals;
 using namespace melvora::testing;
 
 const std::filesystem::path kOneSecondTone = MELVORA_TONE_1S_MP3;
 const std::filesystem::path kFourSecondTone = MELVORA_TONE_4S_MP3;
-
-// Every sample the decoder gives for the file, as raw bytes.
-std::string DecodeWhole(const std::filesystem::path& file, int64_t* lengthInFrames = nullptr,
-                        std::size_t* bytesPerFrame = nullptr) {
-    auto decoder = Mp3Decoder::Open(file);
-    if (!decoder) {
-        return {};
-    }
-    if (lengthInFrames != nullptr) {
-        *lengthInFrames = decoder->LengthInFrames();
-    }
-    if (bytesPerFrame != nullptr) {
-        *bytesPerFrame = decoder->BytesPerFrame();
-    }
-    std::string samples;
-    std::vector<std::byte> buffer(8192);
-    for (std::size_t got; (got = decoder->Read(buffer)) > 0;) {
-        samples.append(reinterpret_cast<const char*>(buffer.data()), got);
-    }
-    return samples;
-}
-
-bool AllZero(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
-}
-
-// The device's output is silence, the decoded samples once, and silence again.
-::testing::AssertionResult IsTrackWithSilenceAround(const std::string& output,
-                                                    const std::string& decoded) {
-    const auto start = output.find(decoded);
-    if (start == std::string::npos) {
-        return ::testing::AssertionFailure()
-               << "the " << decoded.size() << " decoded bytes are not in the " << output.size()
-               << " bytes played";
-    }
-    if (!AllZero(std::string_view(output).substr(0, start)) ||
-        !AllZero(std::string_view(output).substr(start + decoded.size()))) {
-        return ::testing::AssertionFailure() << "sound outside the track";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// What `output` holds after its leading silence is a stretch of `decoded`, as a track stopped
-// early leaves it.
-::testing::AssertionResult IsBeginningOf(const std::string& output, const std::string& decoded) {
-    const auto firstSound = output.find_first_not_of('\0');
-    const std::string_view played = firstSound == std::string::npos
-                                        ? std::string_view()
-                                        : std::string_view(output).substr(firstSound);
-    if (played.size() <= decoded.size() &&
-        std::string_view(decoded).find(played) != std::string_view::npos) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << played.size() << " bytes played are not from the track";
-}
 
 // True while a descriptor of this process refers to `file`. SDL's disk driver keeps its output
 // open exactly as long as the device it plays for, so once it is closed nothing can add to it.
@@ -93,19 +34,14 @@ bool IsOpenInThisProcess(const std::filesystem::path& file) {
 // SDL's "disk" driver writes what would be played into a file, at the pace of real sound.
 class Mpg123SdlPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("SDL_AUDIODRIVER", "disk", 1); }
-    void TearDown() override {
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-    }
-
     // Where the next device opened writes its sound.
     std::filesystem::path SendSoundTo(const std::string& name) {
         const auto file = m_folder.Path() / name;
-        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        DiskAudio::SendSoundTo(file);
         return file;
     }
 
+    DiskAudio m_audio;
     ScratchFolder m_folder;
 };
 
@@ -196,30 +132,6 @@ TEST_F(Mpg123SdlPlayerTest, WithoutASoundDeviceItPlaysIntoTheDummyDriver) {
     EXPECT_STREQ(getenv("SDL_AUDIODRIVER"), "dummy");
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-}
-
-TEST_F(Mpg123SdlPlayerTest, AnActivatedTrackIsDownloadedAndPlayed) {
-    const std::string mp3 = ReadWholeFile(kOneSecondTone);
-    ASSERT_FALSE(mp3.empty());
-    testing::LoopbackServer server;
-    testing::Reply reply;
-    reply.body = mp3;
-    server.Enqueue(reply);
-    testing::InMemoryControls controls;
-    const int32_t row = controls.AppendRow();
-    controls.SetCellText(row, 0, "tone");
-    controls.SetCellText(row, 4, Text(server.Url("/tone.mp3")));
-    controls.SetSelection(row);
-    const auto music = m_folder.Path() / "MP3";
-    std::filesystem::create_directory(music);
-    const auto sound = SendSoundTo("sound.raw");
-    Mpg123SdlPlayer player;
-
-    download::ActivateTrack(controls, music, player);
-    player.WaitUntilFinished();
-
-    EXPECT_EQ(controls.StatusText(1), "正在播放：[tone.mp3]"_gbk);
-    EXPECT_TRUE(IsTrackWithSilenceAround(ReadWholeFile(sound), DecodeWhole(kOneSecondTone)));
 }
 
 }  // namespace
