@@ -23,8 +23,8 @@ std::vector<std::string> HeaderLines(std::string_view block) {
 }
 
 std::string AgentText() {
-    // The system's uptime: CLOCK_MONOTONIC counts from boot on Linux (without suspended time,
-    // like the tick count it stands in for on other systems).
+    // The system's uptime in milliseconds, from boot and without suspended time: CLOCK_MONOTONIC
+    // on Linux. It only has to differ between machines and moments, not be a clock.
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto milliseconds =
