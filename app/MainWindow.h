@@ -9,13 +9,11 @@
 #include "app/DockTimer.h"
 #include "app/DownloadRunner.h"
 #include "app/MainWindowLayout.h"
-#include "app/ProgramVariables.h"
 #include "app/QtControls.h"
 #include "app/SearchRunner.h"
 #include "app/StartUp.h"
 #include "app/controls/Controls.h"
-#include "docking/AlwaysOnTopSwitch.h"
-#include "docking/ProcessNameReader.h"
+#include "docking/Docking.h"
 #include "docking/WindowSystem.h"
 #include "text/Cancellation.h"
 
@@ -50,7 +48,7 @@ public:
     void SetLeft(int32_t left);
     void SetTop(int32_t top);
     void SetAlwaysOnTop(bool onTop);
-    [[nodiscard]] bool IsAlwaysOnTop() const { return m_alwaysOnTop.IsOn(); }
+    [[nodiscard]] bool IsAlwaysOnTop() const { return m_docking.IsAlwaysOnTop(); }
     void SetTimerPeriod(int32_t milliseconds);
     [[nodiscard]] const DockTimer& Timer() const { return m_timer; }
 
@@ -64,10 +62,6 @@ public:
     // Cancels a running download and waits for its thread.
     void EndDownload();
     [[nodiscard]] bool IsDownloading() const { return m_downloadRunner.IsRunning(); }
-
-    // The program-wide variables the docking tick works on (TargetRect, the collected window
-    // list). Until start-up hands them over the window uses a set of its own.
-    void UseProgramVariables(ProgramVariables& variables) { m_variables = &variables; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,11 +78,7 @@ private:
 
     MainWindowWidgets m_widgets;
     QtControls m_controls;
-    WindowSystem& m_windowSystem;
-    ProcessNameReader m_processNames;
-    AlwaysOnTopSwitch m_alwaysOnTop;
-    ProgramVariables m_ownVariables;
-    ProgramVariables* m_variables = &m_ownVariables;
+    Docking m_docking;
     DockTimer m_timer;
     SearchBody m_searchBody;
     TrackHandlers m_tracks;

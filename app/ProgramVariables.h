@@ -1,9 +1,5 @@
 #pragma once
 
-#include <vector>
-
-#include "docking/TargetRect.h"
-#include "docking/WindowEntry.h"
 #include "text/Text.h"
 
 namespace melvora {
@@ -13,10 +9,6 @@ namespace melvora {
 struct ProgramVariables {
     // The last reply of the song-search endpoint, kept by the search task.
     Text lastResponseText;
-    // The window the main window docks to, as the docking tick last found it.
-    TargetRect targetRect;
-    // Filled by the window lookup during one enumeration and emptied right after it.
-    std::vector<WindowEntry> collectedWindows;
 };
 
 }  // namespace melvora

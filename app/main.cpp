@@ -8,7 +8,7 @@
 #include "app/ProgramVariables.h"
 #include "app/StartUp.h"
 #include "docking/NullWindowSystem.h"
-#include "docking/XcbWindowSystem.h"
+#include "docking/xcb/XcbWindowSystem.h"
 #include "download/ActivateTrack.h"
 #include "download/Mpg123SdlPlayer.h"
 #include "search/Endpoints.h"
@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
                  },
              .stop = [&player] { download::StopPlayback(player); }},
             musicFolder);
-        window.UseProgramVariables(*variables);
         window.show();
         exitCode = QApplication::exec();
         // Closing the window has cancelled and joined the search; this makes sure of it before
