@@ -6,15 +6,16 @@
 #include <functional>
 #include <memory>
 
+#include "activation/ActivateTrack.h"
 #include "app/DockTimer.h"
 #include "app/DownloadRunner.h"
 #include "app/MainWindowLayout.h"
-#include "app/QtControls.h"
 #include "app/SearchRunner.h"
 #include "app/StartUp.h"
-#include "app/controls/Controls.h"
 #include "docking/Docking.h"
 #include "docking/WindowSystem.h"
+#include "report/SearchReport.h"
+#include "report/TrackReport.h"
 #include "text/Cancellation.h"
 
 namespace melvora {
@@ -24,15 +25,18 @@ namespace melvora {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // The body of one search task; it reaches the window only through `controls`.
-    using SearchBody =
-        std::function<void(Controls& controls, const CancellationToken& cancellation)>;
+    // The body of one search task for the keyword in the search box; it reaches the window
+    // only through `report`.
+    using SearchBody = std::function<void(const Text& keyword, SearchReport& report,
+                                          const CancellationToken& cancellation)>;
 
     // What a double-click on a row and the stop button do: download and play the selected
     // song, and stop playing. The activation runs on a worker thread and reaches the window
-    // only through `controls`; stopping runs on the GUI thread.
+    // only through `report`; stopping runs on the GUI thread.
     struct TrackHandlers {
-        std::function<void(Controls& controls, const CancellationToken& cancellation)> activate;
+        std::function<void(const activation::TrackRequest& track, TrackReport& report,
+                           const CancellationToken& cancellation)>
+            activate;
         std::function<void()> stop;
     };
 
@@ -40,9 +44,6 @@ public:
     MainWindow(WindowSystem& windowSystem, SearchBody searchBody, TrackHandlers tracks = {},
                const std::filesystem::path& musicFolder = MusicFolderOfThisRun());
     ~MainWindow() override;
-
-    // The control operations, for code running on the GUI thread.
-    Controls& GuiControls() { return m_controls; }
 
     // Window operations; GUI thread only. Left and top place the outer frame in screen pixels.
     void SetLeft(int32_t left);
@@ -77,7 +78,6 @@ private:
     void DockTimerTick();
 
     MainWindowWidgets m_widgets;
-    QtControls m_controls;
     Docking m_docking;
     DockTimer m_timer;
     SearchBody m_searchBody;
