@@ -20,7 +20,7 @@ struct FramePosition {
     friend bool operator==(const FramePosition&, const FramePosition&) = default;
 };
 
-// The program-wide state the docking works on.
+// What the docking step keeps from one tick to the next (a Docking object owns it).
 struct DockingState {
     TargetRect& targetRect;
     std::vector<WindowEntry>& collectedWindows;
