@@ -16,15 +16,13 @@
 #include "app/WindowSearchReport.h"
 #include "app/WindowTrackReport.h"
 #include "app/presentation/MessageTexts.h"
-#include "docking/DockingStep.h"
 
 namespace melvora {
 
 MainWindow::MainWindow(WindowSystem& windowSystem, SearchBody searchBody, TrackHandlers tracks,
                        const std::filesystem::path& musicFolder)
     : m_widgets(BuildMainWindowLayout(*this)),
-      m_windowSystem(windowSystem),
-      m_alwaysOnTop(windowSystem),
+      m_docking(windowSystem),
       m_timer([this] { DockTimerTick(); }),
       m_searchBody(std::move(searchBody)),
       m_tracks(std::move(tracks)) {
@@ -59,7 +57,7 @@ void MainWindow::SetTop(int32_t top) {
 
 void MainWindow::SetAlwaysOnTop(bool onTop) {
     // Through the window system itself: a window flag would make Qt recreate the native window.
-    m_alwaysOnTop.Set(static_cast<NativeWindowId>(winId()), onTop);
+    m_docking.SetAlwaysOnTop(static_cast<WindowHandle>(winId()), onTop);
 }
 
 void MainWindow::SetTimerPeriod(int32_t milliseconds) {
@@ -130,9 +128,7 @@ void MainWindow::StopPlayback() {
 
 void MainWindow::DockTimerTick() {
     const std::optional<FramePosition> place =
-        DockingStep(m_widgets.controls.docking->isChecked(), static_cast<NativeWindowId>(winId()),
-                    m_windowSystem, m_processNames, m_alwaysOnTop,
-                    {.targetRect = m_targetRect, .collectedWindows = m_collectedWindows});
+        m_docking.Tick(m_widgets.controls.docking->isChecked(), static_cast<WindowHandle>(winId()));
     // The tick runs a hundred times a second: a frame already in place is not moved again.
     if (place && pos() != QPoint(place->left, place->top)) {
         move(place->left, place->top);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "activation/ActivateTrack.h"
 #include "app/DockTimer.h"
@@ -13,10 +12,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/SearchRunner.h"
 #include "app/StartUp.h"
-#include "docking/AlwaysOnTopSwitch.h"
-#include "docking/ProcessNameReader.h"
-#include "docking/TargetRect.h"
-#include "docking/WindowEntry.h"
+#include "docking/Docking.h"
 #include "docking/WindowSystem.h"
 #include "report/SearchReport.h"
 #include "report/TrackReport.h"
@@ -53,7 +49,7 @@ public:
     void SetLeft(int32_t left);
     void SetTop(int32_t top);
     void SetAlwaysOnTop(bool onTop);
-    [[nodiscard]] bool IsAlwaysOnTop() const { return m_alwaysOnTop.IsOn(); }
+    [[nodiscard]] bool IsAlwaysOnTop() const { return m_docking.IsAlwaysOnTop(); }
     void SetTimerPeriod(int32_t milliseconds);
     [[nodiscard]] const DockTimer& Timer() const { return m_timer; }
 
@@ -82,13 +78,7 @@ private:
     void DockTimerTick();
 
     MainWindowWidgets m_widgets;
-    WindowSystem& m_windowSystem;
-    ProcessNameReader m_processNames;
-    AlwaysOnTopSwitch m_alwaysOnTop;
-    // What the docking tick works on: the client's window as it last found it, and the window
-    // list of one lookup.
-    TargetRect m_targetRect;
-    std::vector<WindowEntry> m_collectedWindows;
+    Docking m_docking;
     DockTimer m_timer;
     SearchBody m_searchBody;
     TrackHandlers m_tracks;

@@ -7,7 +7,7 @@
 #include "app/Program.h"
 #include "app/StartUp.h"
 #include "docking/NullWindowSystem.h"
-#include "docking/XcbWindowSystem.h"
+#include "docking/xcb/XcbWindowSystem.h"
 #include "playback/Mpg123SdlPlayer.h"
 #include "search/Endpoints.h"
 

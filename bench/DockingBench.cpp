@@ -25,12 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "docking/AlwaysOnTopSwitch.h"
-#include "docking/DockingStep.h"
+#include "docking/Docking.h"
 #include "docking/ProcessList.h"
 #include "docking/ProcessWindowLookup.h"
 #include "docking/WindowMatching.h"
-#include "docking/XcbWindowSystem.h"
+#include "docking/xcb/XcbWindowSystem.h"
 #include "testing/Eventually.h"
 #include "testing/x11/ChildProcess.h"
 #include "testing/x11/FakeClient.h"
@@ -58,8 +57,8 @@ using melvora::testing::Eventually;
 struct Desktop {
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<XWindowProbe> probe;
-    uint32_t ownWindow = 0;
-    std::vector<uint32_t> clientWindows;
+    melvora::WindowHandle ownWindow = 0;
+    std::vector<melvora::WindowHandle> clientWindows;
     std::vector<uint32_t> owners;
 
     // Gives the client windows owners cycling through the first `count` of the processes.
@@ -102,13 +101,14 @@ private:
                 desktop->probe->CreateMappedWindow(title, {20 * i, 10 * i, 300, 200}));
         }
         desktop->SpreadOwners(kClientWindows);
-        std::vector<uint32_t> windows = desktop->clientWindows;
+        std::vector<melvora::WindowHandle> windows = desktop->clientWindows;
         desktop->ownWindow =
             desktop->probe->CreateMappedWindow("Melvora bench", {50, 50, 633, 305});
         windows.push_back(desktop->ownWindow);
         if (!Eventually([&] {
-                return std::all_of(windows.begin(), windows.end(),
-                                   [&](uint32_t w) { return desktop->probe->IsManaged(w); });
+                return std::all_of(windows.begin(), windows.end(), [&](melvora::WindowHandle w) {
+                    return desktop->probe->IsManaged(w);
+                });
             })) {
             return nullptr;
         }
@@ -147,17 +147,12 @@ void RunTicks(benchmark::State& state, bool withClient, size_t owners = kClientW
         }
     }
     melvora::XcbWindowSystem windowSystem;
-    melvora::AlwaysOnTopSwitch alwaysOnTop(windowSystem);
-    melvora::ProcessNameReader processNames;
-    melvora::TargetRect targetRect;
-    std::vector<melvora::WindowEntry> collected;
+    melvora::Docking docking(windowSystem);
     std::vector<double> samples;
     bool docked = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto place =
-            melvora::DockingStep(true, desktop->ownWindow, windowSystem, processNames, alwaysOnTop,
-                                 {.targetRect = targetRect, .collectedWindows = collected});
+        const auto place = docking.Tick(true, desktop->ownWindow);
         const auto end = std::chrono::steady_clock::now();
         samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         docked = docked && place.has_value() == withClient;
@@ -200,7 +195,8 @@ void FullScanLookup(benchmark::State& state) {
         melvora::ListProcesses(processes);
         std::vector<melvora::WindowEntry> windows;
         melvora::ListWindows(windowSystem, collected, windows);
-        const int32_t found = melvora::MatchProcessWindow(processes, windows, "KuGou.exe", {}, {});
+        const melvora::WindowHandle found =
+            melvora::MatchProcessWindow(processes, windows, "KuGou.exe", {}, {});
         const auto end = std::chrono::steady_clock::now();
         samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         benchmark::DoNotOptimize(found);
@@ -264,7 +260,7 @@ void ProgramCpu(benchmark::State& state) {
             .removedVariables = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"},
             .silent = true,
         });
-        uint32_t window = 0;
+        melvora::WindowHandle window = 0;
         if (!program || !Eventually([&] {
                 window = desktop->probe->FindClientByTitle("Melvora").value_or(0);
                 return window != 0 && desktop->probe->HasWmState(window, "_NET_WM_STATE_ABOVE");

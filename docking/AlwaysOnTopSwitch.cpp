@@ -2,7 +2,7 @@
 
 namespace melvora {
 
-void AlwaysOnTopSwitch::Set(NativeWindowId window, bool onTop) {
+void AlwaysOnTopSwitch::Set(WindowHandle window, bool onTop) {
     if (onTop == m_onTop) {
         return;
     }

@@ -12,7 +12,7 @@ public:
     explicit AlwaysOnTopSwitch(WindowSystem& windowSystem) : m_windowSystem(windowSystem) {}
 
     // A window starts outside the topmost band, so switching it off first sends nothing.
-    void Set(NativeWindowId window, bool onTop);
+    void Set(WindowHandle window, bool onTop);
     [[nodiscard]] bool IsOn() const { return m_onTop; }
 
 private:

@@ -9,7 +9,7 @@ namespace melvora {
 namespace {
 
 using Request = FakeWindowSystem::AlwaysOnTopRequest;
-constexpr NativeWindowId kWindow = 0x1400007;
+constexpr WindowHandle kWindow = 0x1400007;
 
 TEST(AlwaysOnTopSwitchTest, OnlyChangesOfStateReachTheWindowSystem) {
     FakeWindowSystem windowSystem;

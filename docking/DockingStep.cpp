@@ -4,7 +4,7 @@
 
 namespace melvora {
 
-std::optional<FramePosition> DockingStep(bool dockingChecked, NativeWindowId ownWindow,
+std::optional<FramePosition> DockingStep(bool dockingChecked, WindowHandle ownWindow,
                                          WindowLookup& lookup, ProcessNameReader& processNames,
                                          AlwaysOnTopSwitch& alwaysOnTop, DockingState state) {
     if (!dockingChecked) {
@@ -14,7 +14,7 @@ std::optional<FramePosition> DockingStep(bool dockingChecked, NativeWindowId own
     }
     alwaysOnTop.Set(ownWindow, true);
 
-    const int32_t client =
+    const WindowHandle client =
         FindProcessWindow(lookup, state.collectedWindows, processNames, Text(kDockingProcessName));
     if (!lookup.IsWindowVisible(client)) {
         return std::nullopt;

@@ -20,7 +20,7 @@ struct FramePosition {
     friend bool operator==(const FramePosition&, const FramePosition&) = default;
 };
 
-// The program-wide state the docking works on.
+// What the docking step keeps from one tick to the next (a Docking object owns it).
 struct DockingState {
     TargetRect& targetRect;
     std::vector<WindowEntry>& collectedWindows;
@@ -38,7 +38,7 @@ inline constexpr int32_t kDockingDropFromTop = 18;
 // returns where the main window's frame must go; empty when it is to stay where it is (no
 // client window, a minimised one, or one that closed while it was being read). `processNames`
 // carries the open /proc files of the windows' owners from one tick to the next.
-std::optional<FramePosition> DockingStep(bool dockingChecked, NativeWindowId ownWindow,
+std::optional<FramePosition> DockingStep(bool dockingChecked, WindowHandle ownWindow,
                                          WindowLookup& lookup, ProcessNameReader& processNames,
                                          AlwaysOnTopSwitch& alwaysOnTop, DockingState state);
 

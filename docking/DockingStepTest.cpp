@@ -6,14 +6,15 @@
 #include "docking/AlwaysOnTopSwitch.h"
 #include "docking/DockingStep.h"
 #include "docking/FakeWindowSystem.h"
-#include "docking/NamedChildProcess.h"
+#include "testing/NamedChildProcess.h"
 
 namespace melvora {
 namespace {
 
+using testing::NamedChildProcess;
 using Request = FakeWindowSystem::AlwaysOnTopRequest;
 using Window = FakeWindowSystem::Window;
-constexpr NativeWindowId kOwnWindow = 0x2600005;
+constexpr WindowHandle kOwnWindow = 0x2600005;
 
 class DockingStepTest : public ::testing::Test {
 protected:
@@ -23,11 +24,11 @@ protected:
                            {.targetRect = m_targetRect, .collectedWindows = m_collectedWindows});
     }
 
-    Window ClientWindow(uint32_t handle, TargetRect rect) const {
+    Window ClientWindow(WindowHandle handle, TargetRect rect) const {
         return {.entry = {.handle = handle, .processId = m_client.Pid(), .className = "KuGou"},
                 .outerRect = rect};
     }
-    Window OtherWindow(uint32_t handle, TargetRect rect) const {
+    Window OtherWindow(WindowHandle handle, TargetRect rect) const {
         return {.entry = {.handle = handle, .processId = m_other.Pid(), .className = "KuGou"},
                 .outerRect = rect};
     }

@@ -4,7 +4,7 @@
 
 namespace melvora {
 
-bool FakeWindowSystem::SetAlwaysOnTop(NativeWindowId window, bool onTop) {
+bool FakeWindowSystem::SetAlwaysOnTop(WindowHandle window, bool onTop) {
     m_requests.push_back({.window = window, .onTop = onTop});
     return m_available;
 }
@@ -18,7 +18,7 @@ void FakeWindowSystem::CollectVisibleWindows(std::vector<WindowEntry>& collected
     }
 }
 
-bool FakeWindowSystem::IsWindowVisible(int32_t handle) {
+bool FakeWindowSystem::IsWindowVisible(WindowHandle handle) {
     Window* window = Find(handle);
     if (window == nullptr) {
         return false;
@@ -30,7 +30,7 @@ bool FakeWindowSystem::IsWindowVisible(int32_t handle) {
     return visible;
 }
 
-std::optional<TargetRect> FakeWindowSystem::OuterRect(int32_t handle) {
+std::optional<TargetRect> FakeWindowSystem::OuterRect(WindowHandle handle) {
     const Window* window = Find(handle);
     if (window == nullptr) {
         return std::nullopt;
@@ -38,21 +38,21 @@ std::optional<TargetRect> FakeWindowSystem::OuterRect(int32_t handle) {
     return window->outerRect;
 }
 
-void FakeWindowSystem::MoveWindow(uint32_t handle, const TargetRect& outerRect) {
-    if (Window* window = Find(static_cast<int32_t>(handle))) {
+void FakeWindowSystem::MoveWindow(WindowHandle handle, const TargetRect& outerRect) {
+    if (Window* window = Find(handle)) {
         window->outerRect = outerRect;
     }
 }
 
-void FakeWindowSystem::SetVisible(uint32_t handle, bool visible) {
-    if (Window* window = Find(static_cast<int32_t>(handle))) {
+void FakeWindowSystem::SetVisible(WindowHandle handle, bool visible) {
+    if (Window* window = Find(handle)) {
         window->visible = visible;
     }
 }
 
-FakeWindowSystem::Window* FakeWindowSystem::Find(int32_t handle) {
+FakeWindowSystem::Window* FakeWindowSystem::Find(WindowHandle handle) {
     const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& window) {
-        return static_cast<int32_t>(window.entry.handle) == handle;
+        return window.entry.handle == handle;
     });
     return found == m_windows.end() ? nullptr : &*found;
 }

@@ -11,7 +11,7 @@ namespace melvora {
 class FakeWindowSystem : public WindowSystem {
 public:
     struct AlwaysOnTopRequest {
-        NativeWindowId window = 0;
+        WindowHandle window = 0;
         bool onTop = false;
         friend bool operator==(const AlwaysOnTopRequest&, const AlwaysOnTopRequest&) = default;
     };
@@ -25,10 +25,10 @@ public:
         bool closesWhenTested = false;
     };
 
-    bool SetAlwaysOnTop(NativeWindowId window, bool onTop) override;
+    bool SetAlwaysOnTop(WindowHandle window, bool onTop) override;
     void CollectVisibleWindows(std::vector<WindowEntry>& collected) override;
-    bool IsWindowVisible(int32_t handle) override;
-    std::optional<TargetRect> OuterRect(int32_t handle) override;
+    bool IsWindowVisible(WindowHandle handle) override;
+    std::optional<TargetRect> OuterRect(WindowHandle handle) override;
 
     // Whether the next always-on-top requests succeed (they do unless told otherwise).
     void SetAvailable(bool available) { m_available = available; }
@@ -40,13 +40,13 @@ public:
     // The windows, in the order the window system keeps them.
     void SetWindows(std::vector<Window> windows) { m_windows = std::move(windows); }
     // Changes the outer rectangle of the window with `handle`, as a move by its owner would.
-    void MoveWindow(uint32_t handle, const TargetRect& outerRect);
-    void SetVisible(uint32_t handle, bool visible);
+    void MoveWindow(WindowHandle handle, const TargetRect& outerRect);
+    void SetVisible(WindowHandle handle, bool visible);
     // How often the windows were enumerated.
     [[nodiscard]] int EnumerationCount() const { return m_enumerations; }
 
 private:
-    Window* Find(int32_t handle);
+    Window* Find(WindowHandle handle);
 
     std::vector<AlwaysOnTopRequest> m_requests;
     bool m_available = true;

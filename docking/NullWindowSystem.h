@@ -8,10 +8,10 @@ namespace melvora {
 // request fails, nothing happens and no window is ever seen.
 class NullWindowSystem : public WindowSystem {
 public:
-    bool SetAlwaysOnTop(NativeWindowId /*window*/, bool /*onTop*/) override { return false; }
+    bool SetAlwaysOnTop(WindowHandle /*window*/, bool /*onTop*/) override { return false; }
     void CollectVisibleWindows(std::vector<WindowEntry>& /*collected*/) override {}
-    bool IsWindowVisible(int32_t /*handle*/) override { return false; }
-    std::optional<TargetRect> OuterRect(int32_t /*handle*/) override { return std::nullopt; }
+    bool IsWindowVisible(WindowHandle /*handle*/) override { return false; }
+    std::optional<TargetRect> OuterRect(WindowHandle /*handle*/) override { return std::nullopt; }
 };
 
 }  // namespace melvora

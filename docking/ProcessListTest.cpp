@@ -2,25 +2,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 
-#include "docking/NamedChildProcess.h"
 #include "docking/ProcessList.h"
+#include "testing/NamedChildProcess.h"
 
 namespace melvora {
 namespace {
 
-using ChildProcess = NamedChildProcess;
-
-std::string OwnArgv0BaseName() {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
-    const std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
-    return argv0.substr(argv0.find_last_of('/') + 1);
-}
+using ChildProcess = testing::NamedChildProcess;
 
 TEST(ProcessList, ListsThisProcessWithItsParentAndNeverProcessZero) {
     std::vector<ProcessEntry> processes{{.processId = 999999999, .exeName = "stale"}};
@@ -56,7 +47,11 @@ TEST(ProcessList, ShortCommIsTheName) {
 
 TEST(ProcessList, CommCutToFifteenBytesFallsBackToArgv0) {
     const auto child = ChildProcess::WithComm("a-name-longer-than-fifteen-bytes");
-    EXPECT_EQ(ExeNameOf(child.Pid()), Text(OwnArgv0BaseName()));
+    // The child runs the helper program, started by its full path.
+    const std::string argv0BaseName =
+        std::filesystem::path(ChildProcess::ProgramPath()).filename().string();
+    ASSERT_GT(argv0BaseName.size(), 0U);
+    EXPECT_EQ(ExeNameOf(child.Pid()), Text(argv0BaseName));
 }
 
 TEST(ProcessList, WindowsPathInArgv0NamesTheExe) {

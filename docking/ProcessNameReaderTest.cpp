@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "docking/NamedChildProcess.h"
 #include "docking/ProcessList.h"
 #include "docking/ProcessNameReader.h"
+#include "testing/NamedChildProcess.h"
 
 namespace melvora {
 namespace {
+
+using testing::NamedChildProcess;
 
 // Renames this process's main thread for the length of a test, which /proc shows as its comm.
 class RenamedSelf {

@@ -34,9 +34,9 @@ std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& window
     return processes;
 }
 
-int32_t FindProcessWindow(WindowLookup& lookup, std::vector<WindowEntry>& collectedWindows,
-                          ProcessNameReader& names, const Text& processName, const Text& className,
-                          const Text& title) {
+WindowHandle FindProcessWindow(WindowLookup& lookup, std::vector<WindowEntry>& collectedWindows,
+                               ProcessNameReader& names, const Text& processName,
+                               const Text& className, const Text& title) {
     if (processName.empty() && className.empty() && title.empty()) {
         return kNoWindowSought;
     }

@@ -6,6 +6,7 @@
 #include "docking/ProcessList.h"
 #include "docking/ProcessNameReader.h"
 #include "docking/WindowEntry.h"
+#include "docking/WindowHandle.h"
 #include "docking/WindowLookup.h"
 #include "text/Text.h"
 
@@ -27,10 +28,10 @@ std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& window
                                           ProcessNameReader& names);
 
 // The handle of the first visible top-level window that passes every test whose argument is not
-// empty (see MatchProcessWindow): 0 when all three are empty, without enumerating anything; -1
-// when no window qualifies.
-int32_t FindProcessWindow(WindowLookup& lookup, std::vector<WindowEntry>& collectedWindows,
-                          ProcessNameReader& names, const Text& processName,
-                          const Text& className = {}, const Text& title = {});
+// empty (see MatchProcessWindow): kNoWindowSought when all three are empty, without enumerating
+// anything; kNoWindowFound when no window qualifies.
+WindowHandle FindProcessWindow(WindowLookup& lookup, std::vector<WindowEntry>& collectedWindows,
+                               ProcessNameReader& names, const Text& processName,
+                               const Text& className = {}, const Text& title = {});
 
 }  // namespace melvora

@@ -4,18 +4,19 @@
 #include <vector>
 
 #include "docking/FakeWindowSystem.h"
-#include "docking/NamedChildProcess.h"
 #include "docking/ProcessWindowLookup.h"
 #include "docking/WindowMatching.h"
+#include "testing/NamedChildProcess.h"
 
 namespace melvora {
 namespace {
 
+using testing::NamedChildProcess;
 using Window = FakeWindowSystem::Window;
 
 class ProcessWindowLookupTest : public ::testing::Test {
 protected:
-    Window WindowOf(uint32_t handle, uint32_t processId, Text className = {}, Text title = {},
+    Window WindowOf(WindowHandle handle, uint32_t processId, Text className = {}, Text title = {},
                     bool visible = true) const {
         return {.entry = {.handle = handle,
                           .processId = processId,
@@ -105,7 +106,7 @@ TEST_F(ProcessWindowLookupTest, AgreesWithAMatchOverEveryRunningProcess) {
                   MatchProcessWindow(everyProcess, visible, query.processName, query.className,
                                      query.title));
     }
-    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "KuGou.exe"), 0x400);
+    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "KuGou.exe"), 0x400U);
 }
 
 }  // namespace

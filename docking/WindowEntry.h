@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "docking/WindowHandle.h"
 #include "text/Text.h"
 
 namespace melvora {
 
 // One visible top-level window.
 struct WindowEntry {
-    uint32_t handle = 0;
+    WindowHandle handle = 0;
     uint32_t processId = 0;  // _NET_WM_PID, 0 when the window does not say
     uint32_t threadId = 0;   // X has no owning thread
     Text className;          // at most 254 bytes

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "docking/TargetRect.h"
 #include "docking/WindowEntry.h"
+#include "docking/WindowHandle.h"
 
 namespace melvora {
 
@@ -19,13 +19,13 @@ public:
     // them, to `collected`. Nothing is appended when the window system cannot be reached.
     virtual void CollectVisibleWindows(std::vector<WindowEntry>& collected) = 0;
 
-    // Whether `handle` names a top-level window that is on screen now. False for 0 and -1, which
-    // the lookup uses for "nothing sought" and "nothing found", and for a window that is gone.
-    virtual bool IsWindowVisible(int32_t handle) = 0;
+    // Whether `handle` names a top-level window that is on screen now. False for
+    // kNoWindowSought and kNoWindowFound, and for a window that is gone.
+    virtual bool IsWindowVisible(WindowHandle handle) = 0;
 
     // The window's outer rectangle (frame included) in screen pixels; empty when the window is
     // gone or its geometry cannot be read.
-    virtual std::optional<TargetRect> OuterRect(int32_t handle) = 0;
+    virtual std::optional<TargetRect> OuterRect(WindowHandle handle) = 0;
 
     // The lookups pause (the docking was switched off): a lookup that keeps watch over the
     // windows between calls lets go of it until it is asked again.

@@ -28,9 +28,9 @@ bool TitleMatches(const WindowEntry& window, const Text& title) {
 
 }  // namespace
 
-int32_t MatchProcessWindow(const std::vector<ProcessEntry>& processes,
-                           const std::vector<WindowEntry>& windows, const Text& processName,
-                           const Text& className, const Text& title) {
+WindowHandle MatchProcessWindow(const std::vector<ProcessEntry>& processes,
+                                const std::vector<WindowEntry>& windows, const Text& processName,
+                                const Text& className, const Text& title) {
     if (processName.empty() && className.empty() && title.empty()) {
         return kNoWindowSought;
     }
@@ -44,7 +44,7 @@ int32_t MatchProcessWindow(const std::vector<ProcessEntry>& processes,
         if (!title.empty() && !TitleMatches(window, title)) {
             continue;
         }
-        return static_cast<int32_t>(window.handle);
+        return window.handle;
     }
     return kNoWindowFound;
 }

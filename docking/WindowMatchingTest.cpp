@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "docking/WindowMatching.h"
 #include "text/CodePage.h"
 
@@ -28,7 +30,7 @@ struct MatchCase {
     Text processName;
     Text className;
     Text title;
-    int32_t expected;
+    WindowHandle expected;
 };
 
 void PrintTo(const MatchCase& c, std::ostream* out) {
@@ -71,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The answers for "nothing sought" and "nothing found" are 0 and -1 as a 32-bit handle.
+TEST(MatchProcessWindow, NothingSoughtAndNothingFoundAreZeroAndMinusOne) {
+    EXPECT_EQ(kNoWindowSought, 0U);
+    EXPECT_EQ(static_cast<int32_t>(kNoWindowFound), -1);
+}
 
 TEST(MatchProcessWindow, EmptyListsFindNothing) {
     EXPECT_EQ(MatchProcessWindow({}, {}, "KuGou.exe", "", ""), kNoWindowFound);

@@ -50,7 +50,7 @@ public:
         xcb_flush(m_connection);
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            const ReplyPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection));
+            const XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(m_connection));
             if (!event) {
                 if (xcb_connection_has_error(m_connection) != 0) {
                     return std::nullopt;
@@ -74,7 +74,7 @@ public:
     }
 
     xcb_window_t Owner() {
-        const ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
             m_connection, xcb_get_selection_owner(m_connection, XCB_ATOM_PRIMARY), nullptr));
         return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
     }
@@ -83,7 +83,7 @@ public:
 
 private:
     xcb_atom_t Atom(const char* name) {
-        const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection,
             xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
@@ -92,7 +92,7 @@ private:
 
     std::string TakeProperty() {
         constexpr uint32_t kMaxUnits = 1U << 20U;
-        const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, 1, m_window, m_property, XCB_ATOM_ANY, 0, kMaxUnits),
             nullptr));

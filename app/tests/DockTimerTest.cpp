@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <QTimer>
 
 #include "app/DockTimer.h"
 #include "app/tests/QtTestSupport.h"
@@ -46,7 +46,13 @@ TEST(DockTimerTest, TicksWhileRunningAndNotOnceStopped) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return ticks >= 3; }));
     timer.SetPeriod(0);
     const int stoppedAt = ticks;
-    melvora::testing::ProcessEventsBriefly();
+    // A witness at the same interval: once it has fired a few times, a timer still running
+    // would have ticked as well.
+    int witnessTicks = 0;
+    QTimer witness;
+    QObject::connect(&witness, &QTimer::timeout, [&witnessTicks] { ++witnessTicks; });
+    witness.start(DockTimer::kShortestInterval);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return witnessTicks >= 5; }));
     EXPECT_EQ(ticks, stoppedAt);
 }
 

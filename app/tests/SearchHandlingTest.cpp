@@ -108,7 +108,7 @@ TEST_F(SearchHandlingTest, AnEmptyBoxStopsTheTimerLeavesTheTopAndAsksForAKeyword
     ASSERT_FALSE(m_windowSystem.AlwaysOnTopRequests().empty());
     EXPECT_FALSE(m_windowSystem.AlwaysOnTopRequests().back().onTop);
     EXPECT_EQ(m_windowSystem.AlwaysOnTopRequests().back().window,
-              static_cast<NativeWindowId>(m_window.winId()));
+              static_cast<WindowHandle>(m_window.winId()));
 
     m_window.EndSearches();
     EXPECT_TRUE(m_search.Events().empty()) << "no search may start";

@@ -28,7 +28,7 @@
 
 namespace {
 
-using melvora::testing::ReplyPtr;
+using melvora::XcbReply;
 
 struct Frame {
     int32_t left = 100;
@@ -63,7 +63,7 @@ public:
     xcb_screen_t* Screen() { return m_screen; }
 
     xcb_atom_t Atom(const char* name) {
-        ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection,
             xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
             nullptr));
@@ -202,7 +202,7 @@ private:
     }
 
     std::optional<Extents> ReadFrameExtents() {
-        ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_display.Get(),
             xcb_get_property(m_display.Get(), 0, m_window, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4),
             nullptr));
@@ -239,7 +239,7 @@ private:
     // Where the frame's top-left corner is now: the client's origin less the frame extents.
     std::optional<std::pair<int32_t, int32_t>> FrameOrigin() {
         const auto extents = ReadFrameExtents();
-        ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
             m_display.Get(), xcb_translate_coordinates(m_display.Get(), m_window, Root(), 0, 0),
             nullptr));
         if (!extents || !origin) {
@@ -279,7 +279,7 @@ bool RunCommand(const std::string& line, FakeClientWindow& window) {
 // Drains the X events; false once the manager asked the window to close.
 bool HandleEvents(Display& display, const FakeClientWindow& window) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(display.Get())) {
-        const ReplyPtr<xcb_generic_event_t> owned(event);
+        const XcbReply<xcb_generic_event_t> owned(event);
         if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if (message->data.data32[0] == window.DeleteAtom()) {

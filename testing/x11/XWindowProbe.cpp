@@ -31,7 +31,7 @@ public:
     xcb_screen_t* Screen() { return m_screen; }
 
     xcb_atom_t Atom(const std::string& name) {
-        ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection,
             xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
             nullptr));
@@ -41,7 +41,7 @@ public:
     // The property's raw items, empty when it is missing or of another type.
     template <typename Item>
     std::vector<Item> Property(xcb_window_t window, const std::string& name, xcb_atom_t type) {
-        ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, Atom(name), type, 0, 4096),
             nullptr));
         if (!reply || reply->type != type) {
@@ -99,9 +99,9 @@ bool XWindowProbe::IsManaged(uint32_t window) {
 
 std::optional<ScreenRect> XWindowProbe::ClientRect(uint32_t window) {
     xcb_connection_t* connection = m_connection->Get();
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, m_connection->Root(), 0, 0),
         nullptr));
     if (!geometry || !origin) {
@@ -114,7 +114,7 @@ std::optional<ScreenRect> XWindowProbe::FrameRect(uint32_t window) {
     xcb_connection_t* connection = m_connection->Get();
     xcb_window_t current = window;
     for (;;) {
-        ReplyPtr<xcb_query_tree_reply_t> tree(
+        XcbReply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
         if (!tree) {
             return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<ScreenRect> XWindowProbe::FrameRect(uint32_t window) {
         }
         current = tree->parent;
     }
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr));
     if (!geometry) {
         return std::nullopt;

@@ -1,21 +1,13 @@
 #pragma once
 
-// Small pieces every xcb client of the test tools needs. Only for .cpp files that include
-// <xcb/xcb.h> themselves.
+// Small pieces every xcb client of the test tools needs, beside the program's own owner of xcb
+// replies (XcbReply, TakeReply). Only for .cpp files that include <xcb/xcb.h> themselves.
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
+#include "docking/xcb/XcbReply.h"
 
 namespace melvora::testing {
-
-// xcb replies and events are malloc'd; this frees them on every path.
-struct XcbFree {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, XcbFree>;
 
 // The screen `screenNumber` of a connection, as xcb_connect reported it; null when the server
 // has no such screen.

@@ -38,7 +38,10 @@ struct Point {
     }
 };
 
-// Long enough for dozens of docking ticks, to show that something does not happen.
+// Long enough for dozens of docking ticks, to show that something does not happen. These checks
+// cannot wait for an event instead: a tick that leaves the window where it is sends nothing to
+// the X server, and a stopped timer does nothing at all, so from outside the program nothing
+// marks that the ticks have run. The span is only waited, never measured.
 constexpr auto kManyTicks = 500ms;
 
 // Control centres in the main window's client coordinates.

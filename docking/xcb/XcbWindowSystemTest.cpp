@@ -8,10 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "docking/NamedChildProcess.h"
 #include "docking/ProcessWindowLookup.h"
-#include "docking/XcbWindowSystem.h"
+#include "docking/WindowHandle.h"
+#include "docking/xcb/XcbWindowSystem.h"
 #include "testing/Eventually.h"
+#include "testing/NamedChildProcess.h"
 #include "testing/x11/FakeClient.h"
 #include "testing/x11/VirtualDisplay.h"
 #include "testing/x11/XWindowProbe.h"
@@ -22,6 +23,7 @@ namespace {
 
 using namespace literals;
 using testing::FakeClient;
+using testing::NamedChildProcess;
 using testing::ScreenRect;
 using testing::VirtualDisplay;
 using testing::XWindowProbe;
@@ -44,7 +46,7 @@ protected:
 };
 
 TEST_F(XcbWindowSystemTest, PutsAManagedWindowIntoTheTopmostBandAndTakesItOut) {
-    const uint32_t window = m_probe->CreateMappedWindow("topmost", {100, 100, 200, 150});
+    const WindowHandle window = m_probe->CreateMappedWindow("topmost", {100, 100, 200, 150});
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(Eventually([&] { return m_probe->FindClientByTitle("topmost").has_value(); }));
 
@@ -72,7 +74,7 @@ std::vector<WindowEntry> VisibleWindows(WindowLookup& lookup) {
     return windows;
 }
 
-const WindowEntry* FindEntry(const std::vector<WindowEntry>& windows, uint32_t handle) {
+const WindowEntry* FindEntry(const std::vector<WindowEntry>& windows, WindowHandle handle) {
     const auto found = std::find_if(windows.begin(), windows.end(), [&](const WindowEntry& entry) {
         return entry.handle == handle;
     });
@@ -89,10 +91,10 @@ TEST_F(XcbWindowSystemTest, ListsVisibleClientsInTheManagersOrderWithProcessClas
     for (int i = 0; i < 200; ++i) {
         longTitle += "狗";
     }
-    const uint32_t first = m_probe->CreateMappedWindow("first", {10, 10, 100, 80});
-    const uint32_t hidden = m_probe->CreateMappedWindow("hidden", {20, 20, 100, 80});
-    const uint32_t unnamed = m_probe->CreateMappedWindow("plain", {30, 30, 100, 80});
-    const uint32_t last = m_probe->CreateMappedWindow("last", {40, 40, 100, 80});
+    const WindowHandle first = m_probe->CreateMappedWindow("first", {10, 10, 100, 80});
+    const WindowHandle hidden = m_probe->CreateMappedWindow("hidden", {20, 20, 100, 80});
+    const WindowHandle unnamed = m_probe->CreateMappedWindow("plain", {30, 30, 100, 80});
+    const WindowHandle last = m_probe->CreateMappedWindow("last", {40, 40, 100, 80});
     ASSERT_TRUE(m_probe->DescribeWindow(first, child.Pid(), "KuGou", "酷狗音乐"));
     ASSERT_TRUE(m_probe->DescribeWindow(hidden, child.Pid(), "KuGou", "hidden"));
     ASSERT_TRUE(m_probe->DescribeWindow(last, 4242, "LongOne", longTitle));
@@ -112,12 +114,12 @@ TEST_F(XcbWindowSystemTest, ListsVisibleClientsInTheManagersOrderWithProcessClas
     }));
 
     EXPECT_EQ(FindEntry(windows, hidden), nullptr) << "a minimised window is not visible";
-    EXPECT_FALSE(windowSystem.IsWindowVisible(static_cast<int32_t>(hidden)));
-    std::vector<uint32_t> order;
+    EXPECT_FALSE(windowSystem.IsWindowVisible(hidden));
+    std::vector<WindowHandle> order;
     for (const WindowEntry& entry : windows) {
         order.push_back(entry.handle);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{first, unnamed, last}));
+    EXPECT_EQ(order, (std::vector<WindowHandle>{first, unnamed, last}));
 
     const WindowEntry* kugou = FindEntry(windows, first);
     ASSERT_NE(kugou, nullptr);
@@ -139,41 +141,38 @@ TEST_F(XcbWindowSystemTest, ListsVisibleClientsInTheManagersOrderWithProcessClas
 
     std::vector<WindowEntry> collected;
     ProcessNameReader names;
-    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "kugou.exe"),
-              static_cast<int32_t>(first));
-    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "", "LongOne"),
-              static_cast<int32_t>(last));
-    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "QQMusic.exe"), -1);
+    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "kugou.exe"), first);
+    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "", "LongOne"), last);
+    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "QQMusic.exe"), kNoWindowFound);
 }
 
 TEST_F(XcbWindowSystemTest, TheOuterRectangleIsTheFrameTheManagerDrew) {
-    const uint32_t window = m_probe->CreateMappedWindow("framed", {200, 150, 320, 240});
+    const WindowHandle window = m_probe->CreateMappedWindow("framed", {200, 150, 320, 240});
     ASSERT_TRUE(Eventually([&] { return m_probe->FrameExtentsOf(window).has_value(); }));
     XcbWindowSystem windowSystem;
     std::optional<ScreenRect> frame;
     ASSERT_TRUE(Eventually([&] {
         frame = m_probe->FrameRect(window);
-        return frame && windowSystem.OuterRect(static_cast<int32_t>(window)) ==
-                            std::optional(ToTargetRect(*frame));
+        return frame && windowSystem.OuterRect(window) == std::optional(ToTargetRect(*frame));
     })) << "frame and outer rectangle disagree";
     EXPECT_GT(frame->width, 320) << "the frame adds to the client";
-    EXPECT_TRUE(windowSystem.IsWindowVisible(static_cast<int32_t>(window)));
+    EXPECT_TRUE(windowSystem.IsWindowVisible(window));
 }
 
 TEST_F(XcbWindowSystemTest, AGoneWindowIsNeitherVisibleNorMeasurable) {
-    const uint32_t window = m_probe->CreateMappedWindow("short-lived", {10, 10, 50, 50});
+    const WindowHandle window = m_probe->CreateMappedWindow("short-lived", {10, 10, 50, 50});
     ASSERT_TRUE(Eventually([&] { return m_probe->IsManaged(window); }));
     m_probe->DestroyWindow(window);
     ASSERT_TRUE(Eventually([&] { return !m_probe->IsManaged(window); }));
 
     XcbWindowSystem windowSystem;
     for (int round = 0; round < 3; ++round) {
-        EXPECT_FALSE(windowSystem.IsWindowVisible(static_cast<int32_t>(window)));
-        EXPECT_EQ(windowSystem.OuterRect(static_cast<int32_t>(window)), std::nullopt);
+        EXPECT_FALSE(windowSystem.IsWindowVisible(window));
+        EXPECT_EQ(windowSystem.OuterRect(window), std::nullopt);
     }
-    EXPECT_FALSE(windowSystem.IsWindowVisible(0));
-    EXPECT_FALSE(windowSystem.IsWindowVisible(-1));
-    EXPECT_EQ(windowSystem.OuterRect(-1), std::nullopt);
+    EXPECT_FALSE(windowSystem.IsWindowVisible(kNoWindowSought));
+    EXPECT_FALSE(windowSystem.IsWindowVisible(kNoWindowFound));
+    EXPECT_EQ(windowSystem.OuterRect(kNoWindowFound), std::nullopt);
     // The connection is still good after the errors.
     EXPECT_TRUE(windowSystem.IsConnected());
     EXPECT_TRUE(VisibleWindows(windowSystem).empty());
@@ -186,20 +185,20 @@ TEST_F(XcbWindowSystemTest, FindsTheStandInClientAndItsFrame) {
     std::vector<WindowEntry> collected;
     ProcessNameReader names;
 
-    const int32_t found = FindProcessWindow(windowSystem, collected, names, "KuGou.exe");
-    EXPECT_EQ(found, static_cast<int32_t>(client->Window()));
+    const WindowHandle found = FindProcessWindow(windowSystem, collected, names, "KuGou.exe");
+    EXPECT_EQ(found, client->Window());
     EXPECT_TRUE(windowSystem.IsWindowVisible(found));
     EXPECT_EQ(windowSystem.OuterRect(found), std::optional(TargetRect{100, 50, 900, 650}));
 
     ASSERT_TRUE(client->Minimise());
     EXPECT_TRUE(Eventually([&] {
-        return FindProcessWindow(windowSystem, collected, names, "KuGou.exe") == -1;
+        return FindProcessWindow(windowSystem, collected, names, "KuGou.exe") == kNoWindowFound;
     })) << "a minimised client has no visible window";
     EXPECT_FALSE(windowSystem.IsWindowVisible(found));
 }
 
-std::vector<uint32_t> Handles(const std::vector<WindowEntry>& windows) {
-    std::vector<uint32_t> handles;
+std::vector<WindowHandle> Handles(const std::vector<WindowEntry>& windows) {
+    std::vector<WindowHandle> handles;
     for (const WindowEntry& entry : windows) {
         handles.push_back(entry.handle);
     }
@@ -209,15 +208,15 @@ std::vector<uint32_t> Handles(const std::vector<WindowEntry>& windows) {
 // The window system keeps what it read between lookups; every change must still reach the next
 // lookups, or the cache would hold a stale answer for good.
 TEST_F(XcbWindowSystemTest, LookupsKeepUpWithEveryChangeOfTheWatchedWindows) {
-    const uint32_t first = m_probe->CreateMappedWindow("first", {10, 10, 100, 80});
-    const uint32_t second = m_probe->CreateMappedWindow("second", {20, 20, 100, 80});
+    const WindowHandle first = m_probe->CreateMappedWindow("first", {10, 10, 100, 80});
+    const WindowHandle second = m_probe->CreateMappedWindow("second", {20, 20, 100, 80});
     ASSERT_TRUE(
         Eventually([&] { return m_probe->IsManaged(first) && m_probe->IsManaged(second); }));
     XcbWindowSystem windowSystem;
     std::vector<WindowEntry> windows;
     ASSERT_TRUE(Eventually([&] {
         windows = VisibleWindows(windowSystem);
-        return Handles(windows) == std::vector<uint32_t>{first, second};
+        return Handles(windows) == std::vector<WindowHandle>{first, second};
     }));
 
     ASSERT_TRUE(m_probe->DescribeWindow(first, 4242, "Renamed", "改名"));
@@ -232,21 +231,21 @@ TEST_F(XcbWindowSystemTest, LookupsKeepUpWithEveryChangeOfTheWatchedWindows) {
     EXPECT_TRUE(Eventually([&] {
         return FindEntry(VisibleWindows(windowSystem), second) == nullptr;
     })) << "a minimised window drops out";
-    EXPECT_FALSE(windowSystem.IsWindowVisible(static_cast<int32_t>(second)));
+    EXPECT_FALSE(windowSystem.IsWindowVisible(second));
 
-    const uint32_t third = m_probe->CreateMappedWindow("third", {30, 30, 100, 80});
+    const WindowHandle third = m_probe->CreateMappedWindow("third", {30, 30, 100, 80});
     EXPECT_TRUE(Eventually([&] {
-        return Handles(VisibleWindows(windowSystem)) == std::vector<uint32_t>{first, third};
+        return Handles(VisibleWindows(windowSystem)) == std::vector<WindowHandle>{first, third};
     })) << "a new window comes in at the end of the list";
-    EXPECT_TRUE(windowSystem.IsWindowVisible(static_cast<int32_t>(third)));
+    EXPECT_TRUE(windowSystem.IsWindowVisible(third));
 
     m_probe->DestroyWindow(first);
     EXPECT_TRUE(Eventually([&] {
-        return Handles(VisibleWindows(windowSystem)) == std::vector<uint32_t>{third};
+        return Handles(VisibleWindows(windowSystem)) == std::vector<WindowHandle>{third};
     })) << "a destroyed window goes";
 
     windowSystem.StopWatching();
-    EXPECT_EQ(Handles(VisibleWindows(windowSystem)), std::vector<uint32_t>{third})
+    EXPECT_EQ(Handles(VisibleWindows(windowSystem)), std::vector<WindowHandle>{third})
         << "after a pause the windows are read afresh";
 }
 
@@ -256,8 +255,8 @@ TEST(XcbWindowSystemWithoutManagerTest, ListsTheRootsMappedChildren) {
     const auto probe = XWindowProbe::Connect(display->Name());
     ASSERT_NE(probe, nullptr);
     setenv("DISPLAY", display->Name().c_str(), 1);
-    const uint32_t shown = probe->CreateMappedWindow("shown", {30, 40, 200, 100});
-    const uint32_t other = probe->CreateMappedWindow("other", {300, 40, 200, 100});
+    const WindowHandle shown = probe->CreateMappedWindow("shown", {30, 40, 200, 100});
+    const WindowHandle other = probe->CreateMappedWindow("other", {300, 40, 200, 100});
     ASSERT_TRUE(probe->DescribeWindow(other, 77, "Other", "其他"));
 
     XcbWindowSystem windowSystem;
@@ -272,17 +271,16 @@ TEST(XcbWindowSystemWithoutManagerTest, ListsTheRootsMappedChildren) {
     EXPECT_EQ(windows[1].handle, other);
     EXPECT_EQ(windows[1].processId, 77U);
     EXPECT_EQ(windows[1].title, "其他"_gbk);
-    EXPECT_EQ(windowSystem.OuterRect(static_cast<int32_t>(shown)),
-              std::optional(TargetRect{30, 40, 230, 140}));
+    EXPECT_EQ(windowSystem.OuterRect(shown), std::optional(TargetRect{30, 40, 230, 140}));
 
     probe->RaiseWindow(shown);
     EXPECT_TRUE(Eventually([&] {
-        return Handles(VisibleWindows(windowSystem)) == std::vector<uint32_t>{other, shown};
+        return Handles(VisibleWindows(windowSystem)) == std::vector<WindowHandle>{other, shown};
     })) << "the root's children come in stacking order, and a raise changes it";
 
     probe->DestroyWindow(shown);
     EXPECT_TRUE(Eventually(
-        [&] { return Handles(VisibleWindows(windowSystem)) == std::vector<uint32_t>{other}; }));
+        [&] { return Handles(VisibleWindows(windowSystem)) == std::vector<WindowHandle>{other}; }));
 }
 
 TEST(XcbWindowSystemWithoutServerTest, FailsSoftlyWhenNoDisplayCanBeReached) {
@@ -292,7 +290,7 @@ TEST(XcbWindowSystemWithoutServerTest, FailsSoftlyWhenNoDisplayCanBeReached) {
     EXPECT_FALSE(windowSystem.SetAlwaysOnTop(0x1400007, true));
     std::vector<WindowEntry> collected;
     ProcessNameReader names;
-    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "KuGou.exe"), -1);
+    EXPECT_EQ(FindProcessWindow(windowSystem, collected, names, "KuGou.exe"), kNoWindowFound);
     EXPECT_FALSE(windowSystem.IsWindowVisible(0x1400007));
     EXPECT_EQ(windowSystem.OuterRect(0x1400007), std::nullopt);
 }

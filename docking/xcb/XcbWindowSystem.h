@@ -26,10 +26,10 @@ public:
 
     [[nodiscard]] bool IsConnected() const;
 
-    bool SetAlwaysOnTop(NativeWindowId window, bool onTop) override;
+    bool SetAlwaysOnTop(WindowHandle window, bool onTop) override;
     void CollectVisibleWindows(std::vector<WindowEntry>& collected) override;
-    bool IsWindowVisible(int32_t handle) override;
-    std::optional<TargetRect> OuterRect(int32_t handle) override;
+    bool IsWindowVisible(WindowHandle handle) override;
+    std::optional<TargetRect> OuterRect(WindowHandle handle) override;
     void StopWatching() override;
 
 private:

@@ -1,37 +1,20 @@
-#include "docking/XcbWindowSystem.h"
+#include "docking/xcb/XcbWindowSystem.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 #include "docking/WindowText.h"
+#include "docking/xcb/XcbReply.h"
 
 namespace melvora {
 
 namespace {
 
-// xcb replies and errors are malloc'd; this frees them on every path.
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
-
-// Collects one reply. An error (a window that vanished) is freed here and yields no reply; left
-// to xcb it would pile up in the event queue, which nobody reads on this connection.
-template <typename Reply, typename Cookie>
-ReplyPtr<Reply> TakeReply(xcb_connection_t* connection, Cookie cookie,
-                          Reply* (*fetch)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
-    xcb_generic_error_t* error = nullptr;
-    ReplyPtr<Reply> reply(fetch(connection, cookie, &error));
-    std::free(error);
-    return reply;
-}
-
-using PropertyReply = ReplyPtr<xcb_get_property_reply_t>;
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
 PropertyReply TakeProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
     return TakeReply(connection, cookie, &xcb_get_property_reply);
@@ -53,6 +36,10 @@ std::basic_string_view<Item> PropertyItems(const PropertyReply& reply, xcb_atom_
             static_cast<size_t>(xcb_get_property_value_length(reply.get())) / sizeof(Item)};
 }
 
+bool IsNoWindow(WindowHandle handle) {
+    return handle == kNoWindowSought || handle == kNoWindowFound;
+}
+
 // Enough of a UTF-8 title for 254 GBK bytes even when every character takes four bytes.
 constexpr uint32_t kTitleLongs = 256;
 // WM_CLASS holds the instance name before the class name.
@@ -60,6 +47,8 @@ constexpr uint32_t kClassLongs = 1024;
 constexpr uint32_t kListLongs = 65536;
 
 }  // namespace
+
+static_assert(std::is_same_v<WindowHandle, xcb_window_t>, "a handle is an X window id");
 
 // Owns the xcb connection and the EWMH atoms interned on it.
 class XcbWindowSystem::Connection {
@@ -306,7 +295,7 @@ private:
     bool ReadEvents() {
         bool stale = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            const ReplyPtr<xcb_generic_event_t> owned(event);
+            const XcbReply<xcb_generic_event_t> owned(event);
             stale = stale || MakesStale(*event);
         }
         if (xcb_connection_has_error(m_connection) != 0) {
@@ -377,7 +366,7 @@ bool XcbWindowSystem::IsConnected() const {
     return m_connection->IsReady();
 }
 
-bool XcbWindowSystem::SetAlwaysOnTop(NativeWindowId window, bool onTop) {
+bool XcbWindowSystem::SetAlwaysOnTop(WindowHandle window, bool onTop) {
     if (!m_connection->IsReady() || !m_connection->IsViewable(window)) {
         return false;
     }
@@ -390,12 +379,13 @@ void XcbWindowSystem::CollectVisibleWindows(std::vector<WindowEntry>& collected)
     }
 }
 
-bool XcbWindowSystem::IsWindowVisible(int32_t handle) {
-    // 0 and -1 are the lookup's "nothing sought" and "nothing found", never windows.
-    if (!m_connection->IsReady() || handle == 0 || handle == -1) {
+bool XcbWindowSystem::IsWindowVisible(WindowHandle handle) {
+    // The lookup's "nothing sought" and "nothing found" are never windows; asking the server
+    // about them would only cost a round trip and an error.
+    if (!m_connection->IsReady() || IsNoWindow(handle)) {
         return false;
     }
-    return m_connection->IsWindowVisible(static_cast<xcb_window_t>(handle));
+    return m_connection->IsWindowVisible(handle);
 }
 
 void XcbWindowSystem::StopWatching() {
@@ -404,11 +394,11 @@ void XcbWindowSystem::StopWatching() {
     }
 }
 
-std::optional<TargetRect> XcbWindowSystem::OuterRect(int32_t handle) {
-    if (!m_connection->IsReady() || handle == 0 || handle == -1) {
+std::optional<TargetRect> XcbWindowSystem::OuterRect(WindowHandle handle) {
+    if (!m_connection->IsReady() || IsNoWindow(handle)) {
         return std::nullopt;
     }
-    return m_connection->OuterRect(static_cast<xcb_window_t>(handle));
+    return m_connection->OuterRect(handle);
 }
 
 }  // namespace melvora
