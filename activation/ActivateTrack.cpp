@@ -67,6 +67,9 @@ DownloadOutcome ActivateTrack(const TrackRequest& track, const std::filesystem::
                  report.DownloadProgressed(track.songName, contentLength, downloaded);
              },
          .cancellation = cancellation});
+    if (outcome == DownloadOutcome::AddressGone) {
+        return Fail(report, DownloadOutcome::CannotOpenUrl);
+    }
     if (outcome != DownloadOutcome::Done) {
         return Fail(report, outcome);
     }

@@ -19,6 +19,11 @@ uint32_t ContentLengthValue(std::string_view value) {
     return static_cast<uint32_t>(length);
 }
 
+// Statuses that say the address itself is no good any more, rather than the server or the range.
+bool IsAddressGone(long status) {
+    return status == 403 || status == 404 || status == 410;
+}
+
 }  // namespace
 
 DownloadOutcome OutcomeOfTransferFailure(TransferFailure failure, bool bodyAccepted) {
@@ -42,7 +47,8 @@ bool ReplyWriter::TakeHead(const ReceivedHead& head) {
                     m_request.mode, m_request.offset, localSize);
     switch (*m_action) {
         case ReplyAction::Refuse:
-            m_failure = DownloadOutcome::CannotOpenUrl;
+            m_failure = IsAddressGone(head.statusCode) ? DownloadOutcome::AddressGone
+                                                       : DownloadOutcome::CannotOpenUrl;
             return false;
         case ReplyAction::AlreadyComplete:
             // Nothing of the body is wanted.

@@ -143,6 +143,8 @@ struct RefusedReplyCase {
     ResumeMode mode;
     int status;
     const char* contentRange;
+    // 403, 404 and 410 say the address has gone; the rest that it cannot be opened.
+    DownloadOutcome outcome = DownloadOutcome::CannotOpenUrl;
 };
 
 void PrintTo(const RefusedReplyCase& c, std::ostream* out) {
@@ -152,7 +154,7 @@ void PrintTo(const RefusedReplyCase& c, std::ostream* out) {
 class RefusedReplyTest : public ResumableDownloadTest,
                          public ::testing::WithParamInterface<RefusedReplyCase> {};
 
-TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndTheAddressCannotBeOpened) {
+TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndSaysWhyTheAddressFailed) {
     const RefusedReplyCase& c = GetParam();
     const std::string kept = MakeBody(5000, 6);
     WriteWholeFile(m_file, kept);
@@ -162,7 +164,7 @@ TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndTheAddressCannotBeOpened) {
     }
     m_server.Enqueue(StatusReply(c.status, "Nope", "<html>error page</html>", headers));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 5000, c.mode), DownloadOutcome::CannotOpenUrl);
+    EXPECT_EQ(Download(m_server.Url("/s"), 5000, c.mode), c.outcome);
 
     EXPECT_EQ(ReadWholeFile(m_file), kept);
     EXPECT_TRUE(m_progress.empty());
@@ -171,10 +173,16 @@ TEST_P(RefusedReplyTest, LeavesTheFileUntouchedAndTheAddressCannotBeOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, RefusedReplyTest,
     ::testing::Values(
-        RefusedReplyCase{"FreshNotFound", ResumeMode::Fresh, 404, ""},
+        RefusedReplyCase{"FreshNotFound", ResumeMode::Fresh, 404, "", DownloadOutcome::AddressGone},
+        RefusedReplyCase{"FreshGone", ResumeMode::Fresh, 410, "", DownloadOutcome::AddressGone},
+        RefusedReplyCase{"FreshForbidden", ResumeMode::Fresh, 403, "",
+                         DownloadOutcome::AddressGone},
         RefusedReplyCase{"FreshServerError", ResumeMode::Fresh, 500, ""},
-        RefusedReplyCase{"ResumeNotFound", ResumeMode::Continue, 404, ""},
-        RefusedReplyCase{"ResumeForbidden", ResumeMode::Continue, 403, ""},
+        RefusedReplyCase{"FreshUnauthorized", ResumeMode::Fresh, 401, ""},
+        RefusedReplyCase{"ResumeNotFound", ResumeMode::Continue, 404, "",
+                         DownloadOutcome::AddressGone},
+        RefusedReplyCase{"ResumeForbidden", ResumeMode::Continue, 403, "",
+                         DownloadOutcome::AddressGone},
         RefusedReplyCase{"ResumeUnsatisfiableOtherLength", ResumeMode::Continue, 416,
                          "bytes */9000"},
         RefusedReplyCase{"ResumePartialElsewhere", ResumeMode::Continue, 206, "bytes 0-99/100"},
@@ -184,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResumableDownloadTest, NotFoundOnAFreshDownloadCreatesNoFile) {
     m_server.Enqueue(StatusReply(404, "Not Found", "<html>gone</html>"));
 
-    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::CannotOpenUrl);
+    EXPECT_EQ(Download(m_server.Url("/s"), 0, ResumeMode::Fresh), DownloadOutcome::AddressGone);
 
     EXPECT_FALSE(std::filesystem::exists(m_file));
 }

@@ -16,6 +16,8 @@ const char* NameOf(DownloadOutcome outcome) {
             return "InternetError";
         case DownloadOutcome::CannotOpenUrl:
             return "CannotOpenUrl";
+        case DownloadOutcome::AddressGone:
+            return "AddressGone";
         case DownloadOutcome::CannotOpenLocalFile:
             return "CannotOpenLocalFile";
         case DownloadOutcome::ReadError:

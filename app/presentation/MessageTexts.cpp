@@ -9,6 +9,7 @@ std::optional<Text> OutcomeMessage(DownloadOutcome outcome) {
         case DownloadOutcome::InternetError:
             return "Internet连接错误!"_gbk;
         case DownloadOutcome::CannotOpenUrl:
+        case DownloadOutcome::AddressGone:
             return "不能打开该URL!"_gbk;
         case DownloadOutcome::CannotOpenLocalFile:
             return "不能打开本地的文件!"_gbk;
