@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "docking/FileDescriptor.h"
+#include "text/FileDescriptor.h"
 #include "text/Text.h"
 
 namespace melvora {

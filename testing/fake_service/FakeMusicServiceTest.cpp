@@ -9,7 +9,7 @@
 
 #include "testing/fake_service/FakeCatalogue.h"
 #include "testing/fake_service/FakeMusicService.h"
-#include "testing/fake_service/UniqueFd.h"
+#include "text/FileDescriptor.h"
 
 namespace melvora::testing {
 namespace {
@@ -25,7 +25,7 @@ protected:
 
     // Sends one request and reads until the service closes the connection.
     RawReply Get(const std::string& target, const std::string& extraHeaders = "") {
-        UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        const FileDescriptor fd(::socket(AF_INET, SOCK_STREAM, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
