@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "testing/LoopbackServer.h"
 
@@ -113,6 +115,73 @@ TEST(LoopbackServerTest, ServesANewConnectionWhileAnOldOneIdles) {
     EXPECT_EQ(active.ReadAll(),
               "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\n/second");
     EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
+TEST(LoopbackServerTest, ListensOnAGivenPortAgainRightAfterAnEarlierServerThere) {
+    uint16_t port = 0;
+    {
+        LoopbackServer first([](const RecordedRequest&) { return Reply::Ok("first"); });
+        ASSERT_TRUE(first.IsListening());
+        port = first.Port();
+        // A connection that has served a request leaves its port in TIME_WAIT.
+        const RawClient client(port);
+        client.Send("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+        EXPECT_NE(client.ReadAll().find("first"), std::string::npos);
+    }
+    LoopbackServer second([](const RecordedRequest&) { return Reply::Ok("second"); }, port);
+    ASSERT_TRUE(second.IsListening());
+    EXPECT_EQ(second.Port(), port);
+    const RawClient client(port);
+    client.Send("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(client.ReadAll().find("second"), std::string::npos);
+}
+
+TEST(LoopbackServerTest, ClearedRequestsAreCountedAfreshAndRepliesAreNot) {
+    LoopbackServer server;
+    for (const char* target : {"/a", "/b", "/c"}) {
+        const RawClient client(server.Port());
+        client.Send(std::string("GET ") + target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        EXPECT_FALSE(client.ReadAll().empty());
+        if (std::string_view(target) == "/b") {
+            ASSERT_TRUE(server.WaitForRepliesSent(2, 10s));
+            server.ClearRequests();
+        }
+    }
+    ASSERT_TRUE(server.WaitForRepliesSent(3, 10s));
+    EXPECT_EQ(server.RepliesSent(), 3u);
+    const std::vector<RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Target(), "/c");
+    EXPECT_EQ(server.ConnectionCount(), 3);
+}
+
+// The address space of this process in KiB (VmSize): a thread that ended but was never joined
+// keeps its stack mapped.
+std::size_t MappedKib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmSize:")) {
+            return std::stoul(line.substr(7));
+        }
+    }
+    return 0;
+}
+
+TEST(LoopbackServerTest, ClosedConnectionsLeaveNoThreadStacksBehind) {
+    LoopbackServer server;
+    const std::size_t before = MappedKib();
+    ASSERT_GT(before, 0u);
+    constexpr int kConnections = 200;
+    for (int i = 0; i < kConnections; ++i) {
+        const RawClient client(server.Port());
+        client.Send("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+        ASSERT_FALSE(client.ReadAll().empty());
+    }
+    EXPECT_EQ(server.ConnectionCount(), kConnections);
+    // Each thread's stack takes 8 MiB: left unjoined, 200 of them would add 1600 MiB; joined, the
+    // C library reuses one or two.
+    EXPECT_LT(MappedKib(), before + 256 * 1024);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "regex/RegexMatcher.h"
+#include "testing/CaseName.h"
 #include "text/CodePage.h"
 
 namespace melvora {
 namespace {
+
+using testing::PrintTo;
 
 using namespace literals;
 
@@ -56,15 +59,6 @@ std::vector<Text> Gbk(const std::vector<std::string>& utf8) {
     return texts;
 }
 
-// Names the case in test output instead of dumping its bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
 struct FieldCase {
     const char* name;
     Text pattern;
@@ -92,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"FileHash", kFileHashPattern, {"A1B2C3", "d4e5f6", "0F0F"}},
         // The quote in front of the key keeps AlbumID out.
         FieldCase{"ID", kIdPattern, {"101", "102", "103"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(RegexMatcher, MatchTextIsTheWholeMatchAsTheSubjectWritesIt) {
     RegexMatcher matcher;
@@ -135,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"ChineseIsNotAWordCharacter", "<meta 字符集 charset=中文>", ""},
         CharsetCase{"NameEndsAtChinese", "<meta charset=utf-8中文>", "utf-8"},
         CharsetCase{"NoMetaTag", R"({"status":1,"data":[]})", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 struct MatchListCase {
     const char* name;
@@ -189,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchListCase{"RepeatedChinese", "中*", "中中a", kDefaults, {"中中", "", ""}},
         MatchListCase{"EmptyPatternOnEmptySubject", "", "", kDefaults, {""}},
         MatchListCase{"NothingFound", "zzz", "abc", kDefaults, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(RegexMatcher, SubjectWithoutMatchesSearchesTrueWithNothingToRead) {
     RegexMatcher matcher;
@@ -325,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ab", 10},
         PositionCase{"NoSuchMatch", "zz", "中ab", kDefaults, 1, 0, "", -2},
         PositionCase{"NoSuchGroup", "(a)", "中ab", kDefaults, 1, 2, "", -2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(RegexMatcher, PositionDoesNotChangeTheText) {
     RegexMatcher matcher;
@@ -395,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceholderCase{"KeptWhenOff", false, R"(say "晴天" now #引号hi#引号)", "hi",
                         "#引号(.*?)#引号"},
         PlaceholderCase{"LiteralMissing", false, R"(say "晴天" now)", "", "#引号(.*?)#引号"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 struct ReplaceCase {
     const char* name;
@@ -435,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"Chinese", "(中)文", "中文abc中文", kDefaults, "$1国", "中国abc中国"},
         ReplaceCase{"EmptyMatches", "x*", "中a", kDefaults, "-", "-中-a-"},
         ReplaceCase{"NoMatchKeepsSubject", "zz", "中a", kDefaults, "-", "中a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace melvora

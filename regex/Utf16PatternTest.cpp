@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "regex/Utf16Pattern.h"
+#include "testing/CaseName.h"
 
 namespace melvora {
 
@@ -14,6 +15,8 @@ void PrintTo(const UnitSpan& span, std::ostream* out) {
 }
 
 namespace {
+
+using testing::PrintTo;
 
 // GBK holds no character outside the Basic Multilingual Plane, so no GBK subject reaches the
 // engine as a surrogate pair; these cases drive the UTF-16 layer directly.
@@ -37,10 +40,6 @@ struct SpanCase {
     std::vector<UnitSpan> expected;
 };
 
-void PrintTo(const SpanCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class SurrogatePairs : public ::testing::TestWithParam<SpanCase> {};
 
 TEST_P(SurrogatePairs, AreOneCharacter) {
@@ -63,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"PairAtTheEnd", u"x*", u"\U0001F600", {{0, 0}, {2, 2}}},
         SpanCase{"DotTakesBothHalves", u".", u"\U0001F600a", {{0, 2}, {2, 3}}},
         SpanCase{"EmptyThenNonEmptyAfterPair", u"b*", u"\U0001F600bb", {{0, 0}, {2, 4}, {4, 4}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(Utf16Pattern, LoneSurrogateInTheSubjectFailsTheRun) {
     const auto pattern = CompileCaseless(u"a");

@@ -9,34 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <charconv>
+#include <optional>
 
 namespace melvora::testing {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kEndOfHead = "\r\n\r\n";
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-bool SameIgnoringCase(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
-               const auto fold = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-               };
-               return fold(a) == fold(b);
-           });
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // What one wait on a socket ended with.
 enum class Wakeup { Ready, Stopped, TimedOut };
@@ -44,10 +26,10 @@ enum class Wakeup { Ready, Stopped, TimedOut };
 // Waits until `fd` is readable (or, with `forWriting`, writable), the server stops, or
 // `timeoutMs` (-1: never) passes.
 Wakeup WaitFor(int fd, int wakeFd, int timeoutMs, bool forWriting = false) {
-    pollfd fds[2] = {{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0},
-                     {wakeFd, POLLIN, 0}};
+    std::array<pollfd, 2> fds = {
+        {{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0}, {wakeFd, POLLIN, 0}}};
     const int count = fd >= 0 ? 2 : 1;
-    pollfd* first = fd >= 0 ? &fds[0] : &fds[1];
+    pollfd* first = fd >= 0 ? fds.data() : &fds[1];
     while (true) {
         const int ready = poll(first, static_cast<nfds_t>(count), timeoutMs);
         if (ready < 0 && errno == EINTR) {
@@ -83,170 +65,68 @@ bool SendAll(int fd, int wakeFd, std::string_view bytes) {
 
 // Reads and drops whatever arrives until the peer closes or the server stops.
 void DrainUntilClosed(int fd, int wakeFd) {
-    char sink[4096];
+    std::array<char, 4096> sink{};
     while (WaitFor(fd, wakeFd, -1) == Wakeup::Ready) {
-        const ssize_t got = recv(fd, sink, sizeof sink, 0);
+        const ssize_t got = recv(fd, sink.data(), sink.size(), 0);
         if (got == 0 || (got < 0 && errno != EINTR)) {
             return;
         }
     }
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
+// A listening socket on 127.0.0.1:`port` (0: an ephemeral port); not open when that fails.
+FileDescriptor Listen(uint16_t port) {
+    FileDescriptor fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.IsOpen()) {
+        return fd;
     }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::size_t ContentLengthOf(const RecordedRequest& request) {
-    const std::optional<std::string> value = request.Header("Content-Length");
-    std::size_t length = 0;
-    if (value) {
-        std::from_chars(value->data(), value->data() + value->size(), length);
+    // A server may listen on the port of one that stopped just before, whose connections
+    // linger in TIME_WAIT; the kernel allows that only when both sockets ask for it.
+    const int yes = 1;
+    setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.Get(), 64) != 0) {
+        return {};
     }
-    return length;
+    return fd;
 }
 
-RecordedRequest ParseHead(std::string_view head) {
-    RecordedRequest request;
-    std::size_t lineStart = 0;
-    bool first = true;
-    while (lineStart < head.size()) {
-        const auto lineEnd = std::min(head.find(kCrLf, lineStart), head.size());
-        const std::string_view line = head.substr(lineStart, lineEnd - lineStart);
-        if (line.empty()) {
-            break;
-        }
-        if (first) {
-            request.requestLine = line;
-            first = false;
-        } else {
-            request.headerLines.emplace_back(line);
-        }
-        lineStart = lineEnd + kCrLf.size();
+uint16_t PortOf(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return 0;
     }
-    return request;
-}
-
-bool WantsClose(const RecordedRequest& request) {
-    const std::optional<std::string> connection = request.Header("Connection");
-    return (connection && SameIgnoringCase(*connection, "close")) ||
-           request.requestLine.ends_with("HTTP/1.0");
+    return ntohs(address.sin_port);
 }
 
 }  // namespace
 
-std::string RecordedRequest::Method() const {
-    return requestLine.substr(0, requestLine.find(' '));
-}
-
-std::string RecordedRequest::Target() const {
-    const auto first = requestLine.find(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto second = requestLine.find(' ', first + 1);
-    return requestLine.substr(first + 1, second == std::string::npos ? second : second - first - 1);
-}
-
-std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
-    for (const std::string& line : headerLines) {
-        const auto colon = line.find(':');
-        if (colon != std::string::npos &&
-            SameIgnoringCase(std::string_view(line).substr(0, colon), name)) {
-            return std::string(TrimBlanks(std::string_view(line).substr(colon + 1)));
-        }
-    }
-    return std::nullopt;
-}
-
-Reply Reply::Ok(std::string body, std::string contentType) {
-    Reply reply;
-    reply.headers.emplace_back("Content-Type", std::move(contentType));
-    reply.body = std::move(body);
-    return reply;
-}
-
-Reply Reply::Raw(std::string bytes) {
-    Reply reply;
-    reply.raw = std::move(bytes);
-    return reply;
-}
-
-Reply Reply::Redirect(int status, std::string location) {
-    Reply reply;
-    reply.status = status;
-    reply.reason = status == 301 ? "Moved Permanently" : status == 303 ? "See Other" : "Found";
-    reply.headers.emplace_back("Location", std::move(location));
-    return reply;
-}
-
-Reply Reply::Silence() {
-    Reply reply;
-    reply.neverReply = true;
-    return reply;
-}
-
-std::string Reply::Head() const {
-    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    for (const auto& [name, value] : headers) {
-        head += name + ": " + value + "\r\n";
-    }
-    if (addContentLength) {
-        const std::size_t length = sharedBody ? sharedBody->size() : body.size();
-        head += "Content-Length: " + std::to_string(length) + "\r\n";
-    }
-    return head + "\r\n";
-}
-
 LoopbackServer::LoopbackServer() : LoopbackServer(Handler()) {}
 
-LoopbackServer::LoopbackServer(Handler handler) : m_handler(std::move(handler)) {
-    int wake[2];
-    if (pipe2(wake, O_CLOEXEC) != 0) {
+LoopbackServer::LoopbackServer(Handler handler, uint16_t port) : m_handler(std::move(handler)) {
+    std::array<int, 2> wake{};
+    if (pipe2(wake.data(), O_CLOEXEC) != 0) {
         return;
     }
-    m_wakeReadFd = wake[0];
-    m_wakeWriteFd = wake[1];
+    m_wakeReadFd = FileDescriptor(wake[0]);
+    m_wakeWriteFd = FileDescriptor(wake[1]);
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    FileDescriptor listening = Listen(port);
+    m_port = listening.IsOpen() ? PortOf(listening.Get()) : 0;
+    if (m_port == 0) {
         return;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 64) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        return;
-    }
-    m_listenFd = fd;
-    m_port = ntohs(address.sin_port);
+    m_listenFd = std::move(listening);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 LoopbackServer::~LoopbackServer() {
     Stop();
-    if (m_wakeReadFd >= 0) {
-        close(m_wakeReadFd);
-    }
-    if (m_wakeWriteFd >= 0) {
-        close(m_wakeWriteFd);
-    }
 }
 
 std::string LoopbackServer::HostPort() const {
@@ -277,6 +157,11 @@ std::size_t LoopbackServer::RequestCount() const {
     return m_requests.size();
 }
 
+void LoopbackServer::ClearRequests() {
+    const std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
 int LoopbackServer::ConnectionCount() const {
     const std::lock_guard lock(m_mutex);
     return m_connectionCount;
@@ -287,6 +172,11 @@ bool LoopbackServer::WaitForRequests(std::size_t count, std::chrono::millisecond
     return m_progress.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
 }
 
+std::size_t LoopbackServer::RepliesSent() const {
+    const std::lock_guard lock(m_mutex);
+    return m_repliesSent;
+}
+
 bool LoopbackServer::WaitForRepliesSent(std::size_t count,
                                         std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
@@ -294,7 +184,7 @@ bool LoopbackServer::WaitForRepliesSent(std::size_t count,
 }
 
 void LoopbackServer::Stop() {
-    std::vector<std::thread> connectionThreads;
+    std::map<int, std::thread> connectionThreads;
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping) {
@@ -306,9 +196,9 @@ void LoopbackServer::Stop() {
             shutdown(fd, SHUT_RDWR);
         }
     }
-    if (m_wakeWriteFd >= 0) {
+    if (m_wakeWriteFd.IsOpen()) {
         const char byte = 1;
-        [[maybe_unused]] const ssize_t written = write(m_wakeWriteFd, &byte, 1);
+        [[maybe_unused]] const ssize_t written = write(m_wakeWriteFd.Get(), &byte, 1);
     }
     if (m_acceptThread.joinable()) {
         m_acceptThread.join();
@@ -317,14 +207,12 @@ void LoopbackServer::Stop() {
         // No thread is added any more: the accept loop has ended.
         const std::lock_guard lock(m_mutex);
         connectionThreads.swap(m_connectionThreads);
+        m_finishedConnections.clear();
     }
-    for (std::thread& thread : connectionThreads) {
+    for (auto& [connection, thread] : connectionThreads) {
         thread.join();
     }
-    if (m_listenFd >= 0) {
-        close(m_listenFd);
-        m_listenFd = -1;
-    }
+    m_listenFd = FileDescriptor();
 }
 
 bool LoopbackServer::Stopping() const {
@@ -333,23 +221,45 @@ bool LoopbackServer::Stopping() const {
 }
 
 void LoopbackServer::AcceptLoop() {
-    while (WaitFor(m_listenFd, m_wakeReadFd, -1) == Wakeup::Ready) {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+    while (WaitFor(m_listenFd.Get(), m_wakeReadFd.Get(), -1) == Wakeup::Ready) {
+        FileDescriptor socket(accept4(m_listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!socket.IsOpen()) {
             continue;
         }
+        JoinFinishedConnections();
         const std::lock_guard lock(m_mutex);
         if (m_stopping) {
-            close(fd);
             return;
         }
         // A reply goes out in two writes (head, body); without this the second one would wait for
         // the client's delayed acknowledgement.
         const int noDelay = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         const int connection = m_connectionCount++;
-        m_openConnections[connection] = fd;
-        m_connectionThreads.emplace_back([this, fd, connection] { Serve(fd, connection); });
+        m_openConnections[connection] = socket.Get();
+        m_connectionThreads.emplace(
+            connection, std::thread([this, connection, owned = std::move(socket)]() mutable {
+                Serve(std::move(owned), connection);
+            }));
+    }
+}
+
+void LoopbackServer::JoinFinishedConnections() {
+    std::vector<std::thread> finished;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const int connection : m_finishedConnections) {
+            const auto found = m_connectionThreads.find(connection);
+            if (found != m_connectionThreads.end()) {
+                finished.push_back(std::move(found->second));
+                m_connectionThreads.erase(found);
+            }
+        }
+        m_finishedConnections.clear();
+    }
+    // Each of these has left Serve already; joining only waits for it to end.
+    for (std::thread& thread : finished) {
+        thread.join();
     }
 }
 
@@ -374,23 +284,23 @@ Reply LoopbackServer::NextReply(const RecordedRequest& request) {
 
 bool LoopbackServer::SendBody(int fd, std::string_view body, const Reply& reply) const {
     if (reply.trickleBytes == 0) {
-        return SendAll(fd, m_wakeReadFd, body);
+        return SendAll(fd, m_wakeReadFd.Get(), body);
     }
     for (std::size_t offset = 0; offset < body.size(); offset += reply.trickleBytes) {
         if (offset > 0 && reply.tricklePause.count() > 0 &&
-            WaitFor(-1, m_wakeReadFd, static_cast<int>(reply.tricklePause.count())) ==
+            WaitFor(-1, m_wakeReadFd.Get(), static_cast<int>(reply.tricklePause.count())) ==
                 Wakeup::Stopped) {
             return false;
         }
-        if (!SendAll(fd, m_wakeReadFd, body.substr(offset, reply.trickleBytes))) {
+        if (!SendAll(fd, m_wakeReadFd.Get(), body.substr(offset, reply.trickleBytes))) {
             return false;
         }
     }
     return true;
 }
 
-void LoopbackServer::Serve(int connectionFd, int connection) {
-    const Socket socket(connectionFd);
+void LoopbackServer::Serve(FileDescriptor socket, int connection) {
+    const int wakeFd = m_wakeReadFd.Get();
     std::string received;
     bool open = true;
     while (open && !Stopping()) {
@@ -399,24 +309,25 @@ void LoopbackServer::Serve(int connectionFd, int connection) {
         std::optional<RecordedRequest> request;
         while (!request) {
             if (headEnd != std::string::npos) {
-                RecordedRequest parsed = ParseHead(std::string_view(received).substr(0, headEnd));
-                const std::size_t total = headEnd + kEndOfHead.size() + ContentLengthOf(parsed);
+                RecordedRequest parsed =
+                    RecordedRequest::FromHead(std::string_view(received).substr(0, headEnd));
+                const std::size_t bodyStart = headEnd + kEndOfHead.size();
+                const std::size_t total = bodyStart + parsed.AnnouncedBodyLength();
                 if (received.size() >= total) {
                     parsed.raw = received.substr(0, total);
-                    parsed.body = received.substr(headEnd + kEndOfHead.size(),
-                                                  total - headEnd - kEndOfHead.size());
+                    parsed.body = received.substr(bodyStart, total - bodyStart);
                     parsed.connection = connection;
                     received.erase(0, total);
                     request = std::move(parsed);
                     break;
                 }
             }
-            if (WaitFor(socket.get(), m_wakeReadFd, -1) != Wakeup::Ready) {
+            if (WaitFor(socket.Get(), wakeFd, -1) != Wakeup::Ready) {
                 open = false;
                 break;
             }
-            char chunk[kReadChunk];
-            const ssize_t got = recv(socket.get(), chunk, sizeof chunk, 0);
+            std::array<char, kReadChunk> chunk;
+            const ssize_t got = recv(socket.Get(), chunk.data(), chunk.size(), 0);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -424,7 +335,7 @@ void LoopbackServer::Serve(int connectionFd, int connection) {
                 open = false;
                 break;
             }
-            received.append(chunk, static_cast<std::size_t>(got));
+            received.append(chunk.data(), static_cast<std::size_t>(got));
             headEnd = received.find(kEndOfHead);
         }
         if (!request) {
@@ -438,11 +349,11 @@ void LoopbackServer::Serve(int connectionFd, int connection) {
 
         const Reply reply = NextReply(*request);
         if (reply.delay.count() > 0 &&
-            WaitFor(-1, m_wakeReadFd, static_cast<int>(reply.delay.count())) == Wakeup::Stopped) {
+            WaitFor(-1, wakeFd, static_cast<int>(reply.delay.count())) == Wakeup::Stopped) {
             break;
         }
         if (reply.neverReply) {
-            DrainUntilClosed(socket.get(), m_wakeReadFd);
+            DrainUntilClosed(socket.Get(), wakeFd);
             break;
         }
         const std::string head = reply.raw ? std::string() : reply.Head();
@@ -459,8 +370,8 @@ void LoopbackServer::Serve(int connectionFd, int connection) {
         if (reply.cutAfterBodyBytes) {
             bodyEnd = std::min(body.size(), bodyStart + *reply.cutAfterBodyBytes);
         }
-        if (!SendAll(socket.get(), m_wakeReadFd, head) ||
-            !SendBody(socket.get(), body.substr(0, bodyEnd), reply)) {
+        if (!SendAll(socket.Get(), wakeFd, head) ||
+            !SendBody(socket.Get(), body.substr(0, bodyEnd), reply)) {
             break;
         }
         {
@@ -470,14 +381,20 @@ void LoopbackServer::Serve(int connectionFd, int connection) {
         m_progress.notify_all();
         if (reply.cutAfterBodyBytes) {
             if (reply.stallAfterCut) {
-                DrainUntilClosed(socket.get(), m_wakeReadFd);
+                DrainUntilClosed(socket.Get(), wakeFd);
             }
             break;
         }
-        open = !reply.closeAfterReply && !WantsClose(*request);
+        open = !reply.closeAfterReply && !request->AsksToClose();
     }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_openConnections.erase(connection);
+    }
+    // Closed only once Stop can no longer shut it down: the number may be reused at once.
+    socket = FileDescriptor();
     const std::lock_guard lock(m_mutex);
-    m_openConnections.erase(connection);
+    m_finishedConnections.push_back(connection);
 }
 
 }  // namespace melvora::testing

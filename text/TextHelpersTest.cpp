@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "testing/CaseName.h"
 #include "text/CodePage.h"
 #include "text/TextHelpers.h"
 
 namespace melvora {
 namespace {
+
+using testing::PrintTo;
 
 using namespace literals;
 
@@ -69,10 +72,6 @@ struct ReplaceCase {
     Text expected;
 };
 
-void PrintTo(const ReplaceCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class MultiReplaceCases : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(MultiReplaceCases, ReplacesAsTold) {
@@ -97,15 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"no overlapping matches", "aaa", "aa", "b", {}, "ba"},
         ReplaceCase{"never on a trail byte", "中文"_gbk, Text("\xD0\xCE"), "!", {}, "中文"_gbk},
         ReplaceCase{"Chinese find", "歌名歌名"_gbk, "名"_gbk, "", {}, "歌歌"_gbk}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    testing::CaseName());
 
 TEST(MultiReplace, PairsApplyOneAfterTheOther) {
     EXPECT_EQ(MultiReplace("abc", {{"a", "b"}, {"b", "c"}, {"c", "d"}}), Text("ddd"));

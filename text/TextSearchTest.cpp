@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "testing/CaseName.h"
 #include "text/CodePage.h"
 #include "text/TextSearch.h"
 
 namespace melvora {
 namespace {
+
+using testing::PrintTo;
 
 using namespace literals;
 
@@ -16,10 +19,6 @@ struct FindCase {
     LetterCase letterCase;
     int32_t expected;
 };
-
-void PrintTo(const FindCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class FindTextCases : public ::testing::TestWithParam<FindCase> {};
 
@@ -51,15 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"empty needle in text", "abc", "", 1, LetterCase::Exact, 1},
         FindCase{"empty needle in empty text", "", "", 1, LetterCase::Exact, -1},
         FindCase{"start beyond the end", "abc", "c", 9, LetterCase::Exact, -1}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace melvora

@@ -1,8 +1,10 @@
 #include "testing/fake_service/FakeMusicService.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "testing/fake_service/FakeCatalogue.h"
 
@@ -52,15 +54,68 @@ std::string_view MediaHashOf(std::string_view path) {
     return path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
 }
 
-HttpReply JsonReply(std::string body) {
-    return {.headers = {"Content-Type: application/json; charset=utf-8"}, .body = std::move(body)};
+Reply JsonReply(std::string body) {
+    Reply reply;
+    reply.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    reply.body = std::move(body);
+    return reply;
 }
 
-HttpReply NotFound() {
-    return {.status = 404,
-            .reason = "Not Found",
-            .headers = {"Content-Type: text/plain"},
-            .body = "not found\n"};
+Reply NotFound() {
+    Reply reply;
+    reply.status = 404;
+    reply.reason = "Not Found";
+    reply.headers = {{"Content-Type", "text/plain"}};
+    reply.body = "not found\n";
+    return reply;
+}
+
+// A header line the catalogue spells whole ("Name: value") as a name and value pair.
+std::pair<std::string, std::string> SplitHeaderLine(const std::string& line) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) {
+        return {line, {}};
+    }
+    return {line.substr(0, colon), line.substr(colon + 2)};
+}
+
+// The parts of a request line "METHOD TARGET VERSION": the target runs from the first blank to
+// the last. Nothing for a line without both blanks, which gets no reply.
+std::optional<HttpRequestHead> HeadOf(const RecordedRequest& request) {
+    const std::string& line = request.requestLine;
+    const std::size_t firstBlank = line.find(' ');
+    const std::size_t lastBlank = line.rfind(' ');
+    if (firstBlank == std::string::npos || lastBlank == firstBlank) {
+        return std::nullopt;
+    }
+    HttpRequestHead head{.method = line.substr(0, firstBlank),
+                         .target = line.substr(firstBlank + 1, lastBlank - firstBlank - 1)};
+    for (const std::string& headerLine : request.headerLines) {
+        head.headerLines += headerLine + "\r\n";
+    }
+    return head;
+}
+
+// `routed` as it goes on the wire: Content-Length and Connection: close first, then the route's
+// own header lines; no body for HEAD; then the knobs' delay and cut.
+Reply OnTheWire(Reply routed, const HttpRequestHead& head, std::chrono::milliseconds delay,
+                std::optional<std::size_t> cutAfterBodyBytes) {
+    Reply reply;
+    reply.status = routed.status;
+    reply.reason = std::move(routed.reason);
+    reply.headers = {{"Content-Length", std::to_string(routed.body.size())},
+                     {"Connection", "close"}};
+    for (auto& header : routed.headers) {
+        reply.headers.push_back(std::move(header));
+    }
+    reply.addContentLength = false;
+    if (head.method != "HEAD") {
+        reply.body = std::move(routed.body);
+    }
+    reply.delay = delay;
+    reply.cutAfterBodyBytes = cutAfterBodyBytes;
+    reply.closeAfterReply = true;
+    return reply;
 }
 
 // N of a "bytes=N-" range; nullopt for anything else, which is then served whole.
@@ -69,11 +124,14 @@ std::optional<std::size_t> RangeStart(const std::string& range) {
     if (range.rfind(prefix, 0) != 0 || range.empty() || range.back() != '-') {
         return std::nullopt;
     }
-    const std::string digits = range.substr(prefix.size(), range.size() - prefix.size() - 1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+    const std::string_view digits =
+        std::string_view(range).substr(prefix.size(), range.size() - prefix.size() - 1);
+    std::size_t start = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), start);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(std::stoull(digits));
+    return start;
 }
 
 }  // namespace
@@ -120,25 +178,26 @@ bool FakeMusicService::Start(uint16_t port) {
         return false;
     }
     m_media.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    m_server = std::make_unique<TinyHttpServer>(
-        [this](const HttpRequestHead& request) { return Arrive(request); },
-        [this](const HttpRequestHead& request) { return Answer(request); });
-    if (!m_server->Start(port)) {
+    m_server = std::make_unique<LoopbackServer>(
+        [this](const RecordedRequest& request) { return Answer(request); }, port);
+    if (!m_server->IsListening()) {
         m_server.reset();
         return false;
     }
+    m_port = m_server->Port();
     return true;
 }
 
 void FakeMusicService::Stop() {
+    // The stopped server keeps its record, so the requests stay readable.
     if (m_server) {
         m_server->Stop();
-        m_server.reset();
     }
+    m_port = 0;
 }
 
 uint16_t FakeMusicService::Port() const {
-    return m_server ? m_server->Port() : 0;
+    return m_port;
 }
 
 std::string FakeMusicService::HostAndPort() const {
@@ -146,106 +205,120 @@ std::string FakeMusicService::HostAndPort() const {
 }
 
 void FakeMusicService::SetKnobs(const FakeServiceKnobs& knobs) {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_knobs = knobs;
 }
 
 void FakeMusicService::ArmMediaDrop(const std::string& fileHash, std::size_t bodyBytes) {
-    std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_armedDrops[fileHash] = bodyBytes;
 }
 
 std::vector<HttpRequestHead> FakeMusicService::Requests() const {
-    std::lock_guard lock(m_mutex);
-    return m_requests;
+    std::vector<HttpRequestHead> heads;
+    if (m_server) {
+        for (const RecordedRequest& request : m_server->Requests()) {
+            if (std::optional<HttpRequestHead> head = HeadOf(request)) {
+                heads.push_back(std::move(*head));
+            }
+        }
+    }
+    return heads;
 }
 
 void FakeMusicService::ClearRequests() {
-    std::lock_guard lock(m_mutex);
-    m_requests.clear();
+    if (m_server) {
+        m_server->ClearRequests();
+    }
 }
 
 bool FakeMusicService::WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(m_mutex);
-    return m_arrived.wait_for(lock, limit, [&] { return m_requests.size() >= count; });
+    return m_server && m_server->WaitForRequests(count, limit);
 }
 
 std::size_t FakeMusicService::RepliesSent() const {
-    std::lock_guard lock(m_mutex);
-    return m_repliesSent;
+    return m_server ? m_server->RepliesSent() : 0;
 }
 
-ReplyFaults FakeMusicService::Arrive(const HttpRequestHead& request) {
-    std::lock_guard lock(m_mutex);
-    m_requests.push_back(request);
-    m_arrived.notify_all();
-    ReplyFaults faults{.delay = m_knobs.delay, .dropAfterBodyBytes = m_knobs.dropAfterBodyBytes};
-    const std::string_view hash = MediaHashOf(PathOf(request.target));
-    if (const auto armed = hash.empty() ? m_armedDrops.end() : m_armedDrops.find(hash);
-        armed != m_armedDrops.end()) {
-        faults.dropAfterBodyBytes = armed->second;
-        m_armedDrops.erase(armed);
+Reply FakeMusicService::Answer(const RecordedRequest& request) {
+    const std::optional<HttpRequestHead> head = HeadOf(request);
+    if (!head) {
+        // Nothing goes out: the connection just closes.
+        Reply nothing = Reply::Raw("");
+        nothing.closeAfterReply = true;
+        return nothing;
     }
-    return faults;
-}
-
-HttpReply FakeMusicService::Answer(const HttpRequestHead& request) {
-    bool answerNotFound = false;
+    FakeServiceKnobs knobs;
+    std::optional<std::size_t> cut;
     {
-        std::lock_guard lock(m_mutex);
-        ++m_repliesSent;
-        answerNotFound = m_knobs.answerNotFound;
+        const std::lock_guard lock(m_mutex);
+        knobs = m_knobs;
+        cut = knobs.dropAfterBodyBytes;
+        const std::string_view hash = MediaHashOf(PathOf(head->target));
+        if (const auto armed = hash.empty() ? m_armedDrops.end() : m_armedDrops.find(hash);
+            armed != m_armedDrops.end()) {
+            cut = armed->second;
+            m_armedDrops.erase(armed);
+        }
     }
-    const std::string_view path = PathOf(request.target);
-    if (answerNotFound) {
+    return OnTheWire(Route(head->target, request, knobs), *head, knobs.delay, cut);
+}
+
+Reply FakeMusicService::Route(std::string_view target, const RecordedRequest& request,
+                              const FakeServiceKnobs& knobs) const {
+    const std::string_view path = PathOf(target);
+    if (knobs.answerNotFound) {
         return NotFound();
     }
     if (path == "/song_search_v2") {
-        const std::string keyword = KeywordOfTarget(request.target);
-        HttpReply reply = JsonReply(SearchReplyBody(keyword));
-        for (std::string& line : SearchReplyExtraHeaders(keyword)) {
-            reply.headers.push_back(std::move(line));
+        const std::string keyword = KeywordOfTarget(target);
+        Reply reply = JsonReply(SearchReplyBody(keyword));
+        for (const std::string& line : SearchReplyExtraHeaders(keyword)) {
+            reply.headers.push_back(SplitHeaderLine(line));
         }
         return reply;
     }
-    if (path == "/yy/index.php" && QueryValue(request.target, "r") == "play/getdata") {
-        return JsonReply(PlayDataReplyBody(QueryValue(request.target, "hash"),
-                                           QueryValue(request.target, "album_id"), HostAndPort()));
+    if (path == "/yy/index.php" && QueryValue(target, "r") == "play/getdata") {
+        return JsonReply(PlayDataReplyBody(QueryValue(target, "hash"),
+                                           QueryValue(target, "album_id"), HostAndPort()));
     }
     if (path.starts_with("/media/") && path.ends_with(".mp3")) {
-        return AnswerMedia(request);
+        return AnswerMedia(target, request, knobs.ignoreRange);
     }
     return NotFound();
 }
 
-HttpReply FakeMusicService::AnswerMedia(const HttpRequestHead& request) const {
-    if (MediaHashOf(PathOf(request.target)) == kRedirectToFileHash) {
-        return {.status = 302,
-                .reason = "Found",
-                .headers = {"Location: " + std::string(kLocalFileAddress)}};
-    }
-    bool ignoreRange = false;
-    {
-        std::lock_guard lock(m_mutex);
-        ignoreRange = m_knobs.ignoreRange;
+Reply FakeMusicService::AnswerMedia(std::string_view target, const RecordedRequest& request,
+                                    bool ignoreRange) const {
+    Reply reply;
+    if (MediaHashOf(PathOf(target)) == kRedirectToFileHash) {
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers = {{"Location", std::string(kLocalFileAddress)}};
+        return reply;
     }
     const std::string size = std::to_string(m_media.size());
     const std::optional<std::size_t> start =
-        ignoreRange ? std::nullopt : RangeStart(request.Header("Range"));
+        ignoreRange ? std::nullopt : RangeStart(request.Header("Range").value_or(""));
     if (!start) {
-        return {.headers = {"Content-Type: audio/mpeg", "Accept-Ranges: bytes"}, .body = m_media};
+        reply.headers = {{"Content-Type", "audio/mpeg"}, {"Accept-Ranges", "bytes"}};
+        reply.body = m_media;
+        return reply;
     }
     if (*start >= m_media.size()) {
-        return {.status = 416,
-                .reason = "Range Not Satisfiable",
-                .headers = {"Content-Range: bytes */" + size}};
+        reply.status = 416;
+        reply.reason = "Range Not Satisfiable";
+        reply.headers = {{"Content-Range", "bytes */" + size}};
+        return reply;
     }
-    return {.status = 206,
-            .reason = "Partial Content",
-            .headers = {"Content-Type: audio/mpeg", "Accept-Ranges: bytes",
-                        "Content-Range: bytes " + std::to_string(*start) + "-" +
-                            std::to_string(m_media.size() - 1) + "/" + size},
-            .body = m_media.substr(*start)};
+    reply.status = 206;
+    reply.reason = "Partial Content";
+    reply.headers = {{"Content-Type", "audio/mpeg"},
+                     {"Accept-Ranges", "bytes"},
+                     {"Content-Range", "bytes " + std::to_string(*start) + "-" +
+                                           std::to_string(m_media.size() - 1) + "/" + size}};
+    reply.body = m_media.substr(*start);
+    return reply;
 }
 
 }  // namespace melvora::testing

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,21 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/fake_service/TinyHttpServer.h"
+#include "testing/LoopbackServer.h"
 
 namespace melvora::testing {
 
-// Ways the service misbehaves on purpose; they apply to every request from the moment they are
-// set.
+// One request as the service saw it.
+struct HttpRequestHead {
+    std::string method;
+    // The request target exactly as it came on the request line.
+    std::string target;
+    // The header lines as received, each ending in CR LF.
+    std::string headerLines;
+};
+
+// Ways the service misbehaves on purpose; they apply to every request that arrives from the
+// moment they are set.
 struct FakeServiceKnobs {
     // Waited before each reply.
     std::chrono::milliseconds delay{0};
@@ -31,7 +41,8 @@ struct FakeServiceKnobs {
 
 // The music service on 127.0.0.1, offline: the song search (/song_search_v2), the play data
 // (/yy/index.php?r=play/getdata) and the tracks (/media/HASH.mp3, with byte ranges). Replies have
-// the shape of the real ones; the hits come from FakeCatalogue.h. Every request is recorded.
+// the shape of the real ones; the hits come from FakeCatalogue.h. Every request is recorded, and
+// every connection carries one request and closes ("Connection: close").
 class FakeMusicService {
 public:
     // `mediaPath`: the MP3 served for every track.
@@ -65,21 +76,23 @@ public:
     static std::string DefaultMediaPath();
 
 private:
-    ReplyFaults Arrive(const HttpRequestHead& request);
-    HttpReply Answer(const HttpRequestHead& request);
-    HttpReply AnswerMedia(const HttpRequestHead& request) const;
+    // Runs on the server's threads as each request arrives.
+    Reply Answer(const RecordedRequest& request);
+    Reply Route(std::string_view target, const RecordedRequest& request,
+                const FakeServiceKnobs& knobs) const;
+    Reply AnswerMedia(std::string_view target, const RecordedRequest& request,
+                      bool ignoreRange) const;
 
     std::string m_mediaPath;
     std::string m_media;
-    std::unique_ptr<TinyHttpServer> m_server;
+    std::unique_ptr<LoopbackServer> m_server;
+    // Read by the server's threads for the play addresses.
+    std::atomic<uint16_t> m_port = 0;
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_arrived;
     FakeServiceKnobs m_knobs;
     // File hash -> body bytes of the one reply still to be cut.
     std::map<std::string, std::size_t, std::less<>> m_armedDrops;
-    std::vector<HttpRequestHead> m_requests;
-    std::size_t m_repliesSent = 0;
 };
 
 // The keyword of a search request target, percent escapes decoded (UTF-8 on the wire).

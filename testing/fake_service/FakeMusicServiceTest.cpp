@@ -9,7 +9,7 @@
 
 #include "testing/fake_service/FakeCatalogue.h"
 #include "testing/fake_service/FakeMusicService.h"
-#include "testing/fake_service/UniqueFd.h"
+#include "text/FileDescriptor.h"
 
 namespace melvora::testing {
 namespace {
@@ -23,17 +23,20 @@ class FakeMusicServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_service.Start()); }
 
-    // Sends one request and reads until the service closes the connection.
     RawReply Get(const std::string& target, const std::string& extraHeaders = "") {
-        UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+        return Exchange("GET " + target + " HTTP/1.1", extraHeaders);
+    }
+
+    // Sends one request and reads until the service closes the connection.
+    RawReply Exchange(const std::string& requestLine, const std::string& extraHeaders) {
+        const FileDescriptor fd(::socket(AF_INET, SOCK_STREAM, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(m_service.Port());
         EXPECT_EQ(::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
                   0);
-        const std::string request =
-            "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
+        const std::string request = requestLine + "\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
         EXPECT_EQ(::send(fd.Get(), request.data(), request.size(), 0),
                   static_cast<ssize_t>(request.size()));
         std::string received;
@@ -88,6 +91,33 @@ TEST_F(FakeMusicServiceTest, IgnoresTheRangeWhenAskedTo) {
     const RawReply reply = Get("/media/ABC.mp3", "Range: bytes=100-\r\n");
     EXPECT_TRUE(reply.head.starts_with("HTTP/1.1 200 OK\r\n")) << reply.head;
     EXPECT_EQ(reply.body, m_service.MediaBytes());
+}
+
+TEST_F(FakeMusicServiceTest, ClosesEveryConnectionAfterOneReplyEvenWhenAskedToKeepIt) {
+    // Get reads until the service closes, so a kept connection would never return.
+    const RawReply reply = Get("/media/ABC.mp3", "Connection: keep-alive\r\n");
+    EXPECT_TRUE(reply.head.starts_with(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_service.MediaBytes().size()) +
+        "\r\nConnection: close\r\n"))
+        << reply.head;
+    EXPECT_EQ(reply.body, m_service.MediaBytes());
+}
+
+TEST_F(FakeMusicServiceTest, AnswersHeadWithTheLengthOfTheBodyItLeavesOut) {
+    const RawReply reply = Exchange("HEAD /media/ABC.mp3 HTTP/1.1", "");
+    EXPECT_TRUE(reply.head.starts_with("HTTP/1.1 200 OK\r\n")) << reply.head;
+    EXPECT_NE(reply.head.find("Content-Length: " + std::to_string(m_service.MediaBytes().size())),
+              std::string::npos)
+        << reply.head;
+    EXPECT_TRUE(reply.body.empty());
+    ASSERT_EQ(m_service.Requests().size(), 1U);
+    EXPECT_EQ(m_service.Requests()[0].method, "HEAD");
+}
+
+TEST_F(FakeMusicServiceTest, ClosesWithoutAReplyOnARequestLineWithoutTarget) {
+    const RawReply reply = Exchange("GARBAGE", "");
+    EXPECT_TRUE(reply.head.empty()) << reply.head;
+    EXPECT_TRUE(m_service.Requests().empty());
 }
 
 TEST_F(FakeMusicServiceTest, DropsTheConnectionAfterTheGivenBodyBytes) {
