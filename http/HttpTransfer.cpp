@@ -1,17 +1,14 @@
 #include "http/HttpTransfer.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "http/Curl.h"
 #include "http/CurlFailure.h"
+#include "http/CurlShare.h"
 
 namespace melvora {
 
@@ -48,9 +45,7 @@ struct HttpTransfer::State {
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    // curl closes its cached connections through OnCloseSocket when the handle goes: the
-    // handle must go while the socket list still exists.
-    ~State() { easy.reset(); }
+    ~State() = default;
 
     curl::EasyHandle easy{curl::EnsureGlobalInit() ? curl_easy_init() : nullptr};
     curl::HeaderList headerLines;
@@ -76,43 +71,6 @@ struct HttpTransfer::State {
     Clock::time_point lastActivity;
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
-
-    // The sockets curl has open, so a cancellation from another thread can shut them down and
-    // wake curl at once instead of at its next progress call (up to a second away). Opening and
-    // closing go through us under the lock, so a descriptor is never shut after its reuse.
-    std::mutex socketsMutex;
-    std::vector<curl_socket_t> openSockets;
-    bool socketsShutDown = false;
-
-    static curl_socket_t OnOpenSocket(void* self, curlsocktype /*purpose*/,
-                                      curl_sockaddr* address) {
-        auto& state = *static_cast<State*>(self);
-        std::lock_guard lock(state.socketsMutex);
-        if (state.socketsShutDown) {
-            return CURL_SOCKET_BAD;
-        }
-        const curl_socket_t socket =
-            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-        if (socket != CURL_SOCKET_BAD) {
-            state.openSockets.push_back(socket);
-        }
-        return socket;
-    }
-
-    static int OnCloseSocket(void* self, curl_socket_t socket) {
-        auto& state = *static_cast<State*>(self);
-        std::lock_guard lock(state.socketsMutex);
-        std::erase(state.openSockets, socket);
-        return ::close(socket);
-    }
-
-    void ShutDownSockets() {
-        std::lock_guard lock(socketsMutex);
-        socketsShutDown = true;
-        for (const curl_socket_t socket : openSockets) {
-            ::shutdown(socket, SHUT_RDWR);
-        }
-    }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto& state = *static_cast<State*>(self);
@@ -208,8 +166,11 @@ struct HttpTransfer::State {
     }
 
     static int OnConnected(void* self, char* /*remoteAddress*/, char* /*localAddress*/,
-                           int /*remotePort*/, int /*localPort*/) {
+                           int /*remotePort*/, int localPort) {
         auto& state = *static_cast<State*>(self);
+        // A reused connection was opened by an earlier transfer: from now on it is this one's,
+        // for a cancellation to shut down.
+        curl::SharedState().sockets.Claim(&state, localPort);
         state.connected = true;
         state.lastActivity = Clock::now();
         return CURL_PREREQFUNC_OK;
@@ -243,21 +204,26 @@ HttpTransfer::HttpTransfer() : m_state(std::make_unique<State>()) {
     }
     // Options that make the handle ours rather than curl's defaults: no signals (we run on worker
     // threads), HTTP/1.1 (the status line is read at fixed byte offsets), bodies as they came.
-    const bool ready = Set(easy, CURLOPT_NOSIGNAL, 1L) &&
-                       Set(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
-                       Set(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L) &&
-                       Set(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
-                       Set(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) &&
-                       Set(easy, CURLOPT_WRITEFUNCTION, &State::OnBody) &&
-                       Set(easy, CURLOPT_WRITEDATA, m_state.get()) &&
-                       Set(easy, CURLOPT_HEADERFUNCTION, &State::OnHeaderLine) &&
-                       Set(easy, CURLOPT_HEADERDATA, m_state.get()) &&
-                       Set(easy, CURLOPT_OPENSOCKETFUNCTION, &State::OnOpenSocket) &&
-                       Set(easy, CURLOPT_OPENSOCKETDATA, m_state.get()) &&
-                       Set(easy, CURLOPT_CLOSESOCKETFUNCTION, &State::OnCloseSocket) &&
-                       Set(easy, CURLOPT_CLOSESOCKETDATA, m_state.get()) &&
-                       Set(easy, CURLOPT_PREREQFUNCTION, &State::OnConnected) &&
-                       Set(easy, CURLOPT_PREREQDATA, m_state.get());
+    // Name lookups and connections are shared with every other transfer of the process, so the
+    // requests of a search reuse one connection per host; cookies are not.
+    const curl::ProcessShare shared = curl::SharedState();
+    const bool ready =
+        Set(easy, CURLOPT_NOSIGNAL, 1L) &&
+        Set(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
+        Set(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L) &&
+        Set(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+        Set(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) &&
+        Set(easy, CURLOPT_WRITEFUNCTION, &State::OnBody) &&
+        Set(easy, CURLOPT_WRITEDATA, m_state.get()) &&
+        Set(easy, CURLOPT_HEADERFUNCTION, &State::OnHeaderLine) &&
+        Set(easy, CURLOPT_HEADERDATA, m_state.get()) &&
+        Set(easy, CURLOPT_OPENSOCKETFUNCTION, &curl::SocketRegistry::OnOpenSocket) &&
+        Set(easy, CURLOPT_OPENSOCKETDATA, m_state.get()) &&
+        Set(easy, CURLOPT_CLOSESOCKETFUNCTION, &curl::SocketRegistry::OnCloseSocket) &&
+        Set(easy, CURLOPT_CLOSESOCKETDATA, &shared.sockets) &&
+        (shared.share == nullptr || Set(easy, CURLOPT_SHARE, shared.share)) &&
+        Set(easy, CURLOPT_PREREQFUNCTION, &State::OnConnected) &&
+        Set(easy, CURLOPT_PREREQDATA, m_state.get());
     if (!ready) {
         m_state->easy.reset();
     }
@@ -410,10 +376,14 @@ TransferResult HttpTransfer::Perform() {
     {
         std::optional<CancellationToken::Registration> interrupt;
         if (state.cancellation != nullptr) {
-            interrupt.emplace(state.cancellation->OnCancel([&state] { state.ShutDownSockets(); }));
+            // Shutting the sockets down wakes curl at once instead of at its next progress call,
+            // up to a second away.
+            interrupt.emplace(state.cancellation->OnCancel(
+                [&state] { curl::SharedState().sockets.ShutDown(&state); }));
         }
         code = curl_easy_perform(easy);
     }
+    curl::SharedState().sockets.Release(&state);
     // A reply whose head never ended with a blank line of its own (a redirect curl would not
     // follow after all) is still handed over once.
     if (code == CURLE_OK && state.onHead && !state.headDelivered) {

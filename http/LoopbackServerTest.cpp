@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -169,6 +170,10 @@ std::size_t MappedKib() {
 }
 
 TEST(LoopbackServerTest, ClosedConnectionsLeaveNoThreadStacksBehind) {
+    // glibc gives a thread that allocates under contention an arena of its own, which reserves
+    // 64 MiB of address space and is never given back; a few of those would look like leaked
+    // stacks. One arena for the whole process leaves the stacks as the only thing that grows.
+    mallopt(M_ARENA_MAX, 1);
     LoopbackServer server;
     const std::size_t before = MappedKib();
     ASSERT_GT(before, 0u);
