@@ -80,6 +80,10 @@ TEST(LoopbackServerTest, RecordsRequestsByteForByteAndAnswersInScriptOrder) {
     EXPECT_EQ(requests[1].raw, next);
     EXPECT_EQ(requests[1].Target(), "/b");
     EXPECT_EQ(requests[1].Header("X-LOWER"), "1");
+    // Both came on one connection, one after the other.
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ(requests[0].requestOnConnection, 0);
+    EXPECT_EQ(requests[1].requestOnConnection, 1);
 }
 
 TEST(LoopbackServerTest, CutReplyEndsAfterTheGivenBodyBytes) {

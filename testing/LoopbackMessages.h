@@ -22,6 +22,9 @@ struct RecordedRequest {
     std::string body;
     // The 0-based number of the accepted connection that carried the request.
     int connection = 0;
+    // The 0-based number of the request among those its connection carried: 0 for the first, so
+    // a server can tell a new connection from a reused one.
+    int requestOnConnection = 0;
 
     // The request line and header lines of `head`, which ends where its blank line starts.
     static RecordedRequest FromHead(std::string_view head);

@@ -302,6 +302,7 @@ bool LoopbackServer::SendBody(int fd, std::string_view body, const Reply& reply)
 void LoopbackServer::Serve(FileDescriptor socket, int connection) {
     const int wakeFd = m_wakeReadFd.Get();
     std::string received;
+    int served = 0;
     bool open = true;
     while (open && !Stopping()) {
         // Gather one whole request: the head, then as many body bytes as it announces.
@@ -317,6 +318,7 @@ void LoopbackServer::Serve(FileDescriptor socket, int connection) {
                     parsed.raw = received.substr(0, total);
                     parsed.body = received.substr(bodyStart, total - bodyStart);
                     parsed.connection = connection;
+                    parsed.requestOnConnection = served++;
                     received.erase(0, total);
                     request = std::move(parsed);
                     break;

@@ -82,6 +82,18 @@ std::vector<FakeHit> RestrictedHits() {
     return hits;
 }
 
+std::vector<FakeHit> FallbackHits() {
+    std::vector<FakeHit> hits = {Hit("Mobile", "Jo", "611"),  Hit("Backup", "Kit", "612"),
+                                 Hit("Tracker", "Lu", "613"), Hit("Busy", "Mo", "614"),
+                                 Hit("Junk", "Ned", "615"),   Hit("Cut", "Oz", "616")};
+    const std::string_view hashes[] = {kSongInfoHash,    kBackupUrlHash, kTrackerHash,
+                                       kTooFrequentHash, kNotJsonHash,   kTruncatedHash};
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        hits[i].fileHash = hashes[i];
+    }
+    return hits;
+}
+
 std::vector<FakeHit> HostileNameHits() {
     std::vector<FakeHit> hits = {Hit("Passwd", "Root", "701"), Hit("../../x", "Dot", "702"),
                                  Hit("Bell\x07Ring", "Ctl", "703"), Hit("Detour", "Hop", "704"),
@@ -99,6 +111,7 @@ const std::map<std::string, std::vector<FakeHit>, std::less<>>& Catalogue() {
         {std::string(kOriSongKeyword), OriSongHits()},
         {std::string(kQuirksKeyword), QuirksHits()},
         {std::string(kRestrictedKeyword), RestrictedHits()},
+        {std::string(kFallbackKeyword), FallbackHits()},
         {std::string(kHostileNamesKeyword), HostileNameHits()},
         {std::string(kHugeReplyKeyword), {Hit("Needle", "Hay", "801")}},
         {std::string(kNulReplyKeyword),
@@ -163,15 +176,49 @@ std::string JunkBytes(std::size_t size) {
     return bytes;
 }
 
-const FakeHit* HitWithHash(std::string_view fileHash) {
+bool IsFallbackOnlyHash(std::string_view fileHash) {
+    return fileHash == kSongInfoHash || fileHash == kBackupUrlHash || fileHash == kTrackerHash ||
+           fileHash == kTooFrequentHash || fileHash == kNotJsonHash || fileHash == kTruncatedHash;
+}
+
+template <typename Predicate>
+const FakeHit* FindHit(Predicate matches) {
     for (const auto& [keyword, hits] : Catalogue()) {
         for (const FakeHit& hit : hits) {
-            if (!fileHash.empty() && hit.fileHash == fileHash) {
+            if (matches(hit)) {
                 return &hit;
             }
         }
     }
     return nullptr;
+}
+
+// `text` as the inside of a JSON string: quotes, backslashes, slashes and line ends escaped the
+// way the service writes them.
+std::string EscapedForJson(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -228,28 +275,60 @@ std::vector<std::string> SearchReplyExtraHeaders(std::string_view keyword) {
 
 std::string PlayDataReplyBody(std::string_view fileHash, std::string_view albumId,
                               std::string_view mediaHost) {
-    if (fileHash.empty() || fileHash == kRefusedHash) {
+    if (fileHash.empty() || fileHash == kRefusedHash || fileHash == kBackupUrlHash ||
+        fileHash == kNotJsonHash) {
         return R"({"status":0,"err_code":20010,"data":[]})";
     }
     if (fileHash == kNoDataHash) {
         return R"({"status":0,"err_code":30020,"data":{}})";
     }
-    const FakeHit* hit = HitWithHash(fileHash);
+    if (IsFallbackOnlyHash(fileHash)) {
+        return R"({"status":0,"err_code":30020,)"
+               R"("data":{"SSA-HMID":"6f1c2a9e0d7b4c3a","is_publish":1,"privilege":0}})";
+    }
+    const FakeHit* hit = FakeHitWithHash(fileHash);
     const std::string hash(fileHash);
-    std::string address = fileHash == kEmptyAddressHash ? std::string()
-                                                        : "http:\\/\\/" + std::string(mediaHost) +
-                                                              "\\/media\\/" + hash + ".mp3";
+    std::string address =
+        fileHash == kEmptyAddressHash ? std::string() : EscapedMediaAddress(fileHash, mediaHost);
     if (fileHash == kLocalFileHash) {
         address = "file:\\/\\/\\/etc\\/passwd";
     }
+    const std::string lyrics = PlayDataLyricsOf(fileHash);
     return R"({"status":1,"err_code":0,"data":{"hash":")" + hash +
            R"(","timelength":4000,"filesize":0,"audio_name":")" +
            (hit ? hit->singerName + " - " + hit->songName : std::string()) +
            R"(","have_album":1,"album_name":"Loopback Sessions","album_id":")" +
            std::string(albumId) + R"(","img":"http:\/\/)" + std::string(mediaHost) +
            R"(\/img\/cover.jpg","author_name":")" + (hit ? hit->singerName : std::string()) +
+           (lyrics.empty() ? std::string() : R"(","lyrics":")" + EscapedForJson(lyrics)) +
            R"(","play_url":")" + address + R"(","play_backup_url":")" + address +
            R"(","bitrate":128}})";
+}
+
+std::string EscapedMediaAddress(std::string_view fileHash, std::string_view mediaHost) {
+    return "http:\\/\\/" + std::string(mediaHost) + "\\/media\\/" + std::string(fileHash) + ".mp3";
+}
+
+std::string PlayDataLyricsOf(std::string_view fileHash) {
+    if (fileHash.empty() || FakeHitsFor(kDemoKeyword).front().fileHash != fileHash) {
+        return {};
+    }
+    return "[ti:晴空]\r\n[ar:林夏]\r\n[00:00.00]晴空 (lyrics of the play data)\r\n"
+           "[00:01.50]第二行 \"quoted\" a\\b\r\n";
+}
+
+const FakeHit* FakeHitWithHash(std::string_view fileHash) {
+    return FindHit(
+        [&](const FakeHit& hit) { return !fileHash.empty() && hit.fileHash == fileHash; });
+}
+
+const FakeHit* FakeHitWithId(std::string_view id) {
+    return FindHit([&](const FakeHit& hit) { return !id.empty() && hit.id == id; });
+}
+
+bool IsOrdinaryHash(std::string_view fileHash) {
+    return FakeHitWithHash(fileHash) != nullptr && !IsFallbackOnlyHash(fileHash) &&
+           fileHash != kRefusedHash && fileHash != kNoDataHash && fileHash != kEmptyAddressHash;
 }
 
 }  // namespace melvora::testing

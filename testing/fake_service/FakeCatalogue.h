@@ -38,6 +38,9 @@ inline constexpr std::string_view kOriSongKeyword = "orisong";
 inline constexpr std::string_view kQuirksKeyword = "quirks";
 // Hits whose play data is refused, missing or has an empty address.
 inline constexpr std::string_view kRestrictedKeyword = "restricted";
+// Hits that only a fallback source serves, or whose fallback replies are broken (the hashes
+// below, in their order).
+inline constexpr std::string_view kFallbackKeyword = "fallback";
 
 // Replies a hostile or broken service could send. Hits with names no file may bear ("../../x",
 // one with a control character), one whose play address is a local file (file:///etc/passwd),
@@ -66,8 +69,31 @@ inline constexpr std::string_view kLocalFileAddress = "file:///etc/passwd";
 // The track of this hash is answered with a redirect to kLocalFileAddress.
 inline constexpr std::string_view kRedirectToFileHash = "F2000000000000000000000000000000";
 
+// Hashes that only the fallback sources serve, or that break them. Their play data is refused
+// as the real service refuses callers without a login: 30020 with an object of no use, or 20010
+// with an empty array.
+// Play data 30020; the song info gives `url`.
+inline constexpr std::string_view kSongInfoHash = "E4000000000000000000000000000000";
+// Play data 20010; the song info gives `url` "" and the address in `backup_url`.
+inline constexpr std::string_view kBackupUrlHash = "E5000000000000000000000000000000";
+// Play data 30020; the song info will not serve it (`url` ""), the tracker does (`url` an array).
+inline constexpr std::string_view kTrackerHash = "E6000000000000000000000000000000";
+// Play data 30020; the song info answers errcode 1002 ("too frequent") to every other ask,
+// starting with the first, and gives `url` to the others.
+inline constexpr std::string_view kTooFrequentHash = "E7000000000000000000000000000000";
+// Play data 20010; both sources answer with a page that is not JSON.
+inline constexpr std::string_view kNotJsonHash = "E8000000000000000000000000000000";
+// Play data 30020; both sources answer with JSON cut off in the middle of the address.
+inline constexpr std::string_view kTruncatedHash = "E9000000000000000000000000000000";
+
 // The hits for `keyword` (UTF-8, as decoded from the request); empty for an unknown one.
 const std::vector<FakeHit>& FakeHitsFor(std::string_view keyword);
+// The hit of any keyword with that file hash; null for none.
+const FakeHit* FakeHitWithHash(std::string_view fileHash);
+// The hit of any keyword with that ID; null for none.
+const FakeHit* FakeHitWithId(std::string_view id);
+// True for the hashes of the catalogue's ordinary hits: those whose play data gives an address.
+bool IsOrdinaryHash(std::string_view fileHash);
 
 // Whole reply bodies, UTF-8 JSON shaped like the real service's (or, for the hostile keywords,
 // not at all).
@@ -77,5 +103,11 @@ std::vector<std::string> SearchReplyExtraHeaders(std::string_view keyword);
 // `mediaHost` is host:port of the service itself, where the play address points.
 std::string PlayDataReplyBody(std::string_view fileHash, std::string_view albumId,
                               std::string_view mediaHost);
+// The track's address on the service itself as the replies spell it:
+// "http:\/\/HOST\/media\/HASH.mp3".
+std::string EscapedMediaAddress(std::string_view fileHash, std::string_view mediaHost);
+// The lyrics the play data of `fileHash` carries (UTF-8 LRC, CR LF line ends); empty for every
+// hit but the first of kDemoKeyword.
+std::string PlayDataLyricsOf(std::string_view fileHash);
 
 }  // namespace melvora::testing

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "testing/fake_service/FakeCatalogue.h"
+#include "testing/fake_service/FakeFallbackReplies.h"
 
 namespace melvora::testing {
 
@@ -61,14 +62,21 @@ Reply JsonReply(std::string body) {
     return reply;
 }
 
-Reply NotFound() {
+// A plain-text error reply, such as a server or its CDN sends.
+Reply ErrorReply(int status) {
     Reply reply;
-    reply.status = 404;
-    reply.reason = "Not Found";
+    reply.status = status;
+    reply.reason = status == 403 ? "Forbidden" : status == 410 ? "Gone" : "Not Found";
     reply.headers = {{"Content-Type", "text/plain"}};
-    reply.body = "not found\n";
+    reply.body = status == 404 ? "not found\n" : reply.reason + "\n";
     return reply;
 }
+
+Reply NotFound() {
+    return ErrorReply(404);
+}
+
+constexpr std::string_view kSongInfoPath = "/app/i/getSongInfo.php";
 
 // A header line the catalogue spells whole ("Name: value") as a name and value pair.
 std::pair<std::string, std::string> SplitHeaderLine(const std::string& line) {
@@ -96,15 +104,17 @@ std::optional<HttpRequestHead> HeadOf(const RecordedRequest& request) {
     return head;
 }
 
-// `routed` as it goes on the wire: Content-Length and Connection: close first, then the route's
-// own header lines; no body for HEAD; then the knobs' delay and cut.
+// `routed` as it goes on the wire: Content-Length and (unless kept alive) Connection: close
+// first, then the route's own header lines; no body for HEAD; then the knobs' delay and cut.
 Reply OnTheWire(Reply routed, const HttpRequestHead& head, std::chrono::milliseconds delay,
-                std::optional<std::size_t> cutAfterBodyBytes) {
+                std::optional<std::size_t> cutAfterBodyBytes, bool keepAlive) {
     Reply reply;
     reply.status = routed.status;
     reply.reason = std::move(routed.reason);
-    reply.headers = {{"Content-Length", std::to_string(routed.body.size())},
-                     {"Connection", "close"}};
+    reply.headers = {{"Content-Length", std::to_string(routed.body.size())}};
+    if (!keepAlive) {
+        reply.headers.emplace_back("Connection", "close");
+    }
     for (auto& header : routed.headers) {
         reply.headers.push_back(std::move(header));
     }
@@ -114,7 +124,7 @@ Reply OnTheWire(Reply routed, const HttpRequestHead& head, std::chrono::millisec
     }
     reply.delay = delay;
     reply.cutAfterBodyBytes = cutAfterBodyBytes;
-    reply.closeAfterReply = true;
+    reply.closeAfterReply = !keepAlive;
     return reply;
 }
 
@@ -214,6 +224,11 @@ void FakeMusicService::ArmMediaDrop(const std::string& fileHash, std::size_t bod
     m_armedDrops[fileHash] = bodyBytes;
 }
 
+void FakeMusicService::ArmMediaRefusal(const std::string& fileHash, int status) {
+    const std::lock_guard lock(m_mutex);
+    m_armedRefusals[fileHash] = status;
+}
+
 std::vector<HttpRequestHead> FakeMusicService::Requests() const {
     std::vector<HttpRequestHead> heads;
     if (m_server) {
@@ -240,6 +255,11 @@ std::size_t FakeMusicService::RepliesSent() const {
     return m_server ? m_server->RepliesSent() : 0;
 }
 
+bool FakeMusicService::WaitForRepliesSent(std::size_t count,
+                                          std::chrono::milliseconds limit) const {
+    return m_server && m_server->WaitForRepliesSent(count, limit);
+}
+
 Reply FakeMusicService::Answer(const RecordedRequest& request) {
     const std::optional<HttpRequestHead> head = HeadOf(request);
     if (!head) {
@@ -248,27 +268,46 @@ Reply FakeMusicService::Answer(const RecordedRequest& request) {
         nothing.closeAfterReply = true;
         return nothing;
     }
-    FakeServiceKnobs knobs;
-    std::optional<std::size_t> cut;
-    {
-        const std::lock_guard lock(m_mutex);
-        knobs = m_knobs;
-        cut = knobs.dropAfterBodyBytes;
-        const std::string_view hash = MediaHashOf(PathOf(head->target));
-        if (const auto armed = hash.empty() ? m_armedDrops.end() : m_armedDrops.find(hash);
-            armed != m_armedDrops.end()) {
-            cut = armed->second;
-            m_armedDrops.erase(armed);
-        }
+    const Moment moment = TakeMoment(head->target);
+    std::chrono::milliseconds delay = moment.knobs.delay;
+    if (request.requestOnConnection == 0) {
+        delay += moment.knobs.connectionDelay;
     }
-    return OnTheWire(Route(head->target, request, knobs), *head, knobs.delay, cut);
+    return OnTheWire(Route(head->target, request, moment), *head, delay, moment.cut,
+                     moment.knobs.keepAlive);
+}
+
+FakeMusicService::Moment FakeMusicService::TakeMoment(std::string_view target) {
+    const std::lock_guard lock(m_mutex);
+    Moment moment{.knobs = m_knobs, .cut = m_knobs.dropAfterBodyBytes};
+    const std::string_view path = PathOf(target);
+    const std::string_view hash = MediaHashOf(path);
+    if (const auto refusal = m_armedRefusals.find(hash);
+        !hash.empty() && refusal != m_armedRefusals.end()) {
+        // A refused request carries no track, so a drop armed as well waits for the next one.
+        moment.refusal = refusal->second;
+        m_armedRefusals.erase(refusal);
+    } else if (const auto armed = m_armedDrops.find(hash);
+               !hash.empty() && armed != m_armedDrops.end()) {
+        moment.cut = armed->second;
+        m_armedDrops.erase(armed);
+    }
+    if (path == kSongInfoPath) {
+        const std::string asked = QueryValue(target, "hash");
+        const int asks = ++m_songInfoAsks[asked];
+        moment.tooFrequent = asked == kTooFrequentHash && asks % 2 == 1;
+    }
+    return moment;
 }
 
 Reply FakeMusicService::Route(std::string_view target, const RecordedRequest& request,
-                              const FakeServiceKnobs& knobs) const {
+                              const Moment& moment) const {
     const std::string_view path = PathOf(target);
-    if (knobs.answerNotFound) {
+    if (moment.knobs.answerNotFound) {
         return NotFound();
+    }
+    if (moment.refusal) {
+        return ErrorReply(*moment.refusal);
     }
     if (path == "/song_search_v2") {
         const std::string keyword = KeywordOfTarget(target);
@@ -282,10 +321,34 @@ Reply FakeMusicService::Route(std::string_view target, const RecordedRequest& re
         return JsonReply(PlayDataReplyBody(QueryValue(target, "hash"),
                                            QueryValue(target, "album_id"), HostAndPort()));
     }
+    if (std::optional<Reply> reply = RouteFallbacks(path, target, moment)) {
+        return std::move(*reply);
+    }
     if (path.starts_with("/media/") && path.ends_with(".mp3")) {
-        return AnswerMedia(target, request, knobs.ignoreRange);
+        return AnswerMedia(target, request, moment.knobs.ignoreRange);
     }
     return NotFound();
+}
+
+std::optional<Reply> FakeMusicService::RouteFallbacks(std::string_view path,
+                                                      std::string_view target,
+                                                      const Moment& moment) const {
+    const std::string hash = QueryValue(target, "hash");
+    if (path == kSongInfoPath && QueryValue(target, "cmd") == "playInfo") {
+        return JsonReply(SongInfoReplyBody(hash, HostAndPort(), moment.tooFrequent));
+    }
+    if (path == "/i/" && QueryValue(target, "cmd") == "4") {
+        const bool keyIsRight = QueryValue(target, "key") == TrackerKeyFor(hash);
+        return JsonReply(TrackerReplyBody(hash, keyIsRight, HostAndPort()));
+    }
+    if (path == "/search") {
+        return JsonReply(LyricsSearchReplyBody(hash));
+    }
+    if (path == "/download") {
+        return JsonReply(
+            LyricsDownloadReplyBody(QueryValue(target, "id"), QueryValue(target, "accesskey")));
+    }
+    return std::nullopt;
 }
 
 Reply FakeMusicService::AnswerMedia(std::string_view target, const RecordedRequest& request,
