@@ -5,6 +5,7 @@
 
 #include "activation/TrackFiles.h"
 #include "download/ResumableDownload.h"
+#include "lyrics/LyricsFile.h"
 
 namespace melvora::activation {
 
@@ -34,19 +35,33 @@ DownloadOutcome Fail(TrackReport& report, DownloadOutcome outcome) {
 
 DownloadOutcome ActivateTrack(const TrackRequest& track, const std::filesystem::path& musicFolder,
                               playback::Player& player, TrackReport& report,
-                              const CancellationToken* cancellation) {
-    if (cancellation != nullptr && cancellation->IsCancelled()) {
+                              const CancellationToken* cancellation,
+                              const TrackServices* services) {
+    const CancellationToken neverCancelled;
+    const CancellationToken& token = cancellation != nullptr ? *cancellation : neverCancelled;
+    if (token.IsCancelled()) {
         return DownloadOutcome::Cancelled;
+    }
+    Text address = track.playAddress;
+    const bool listedAddress = !address.empty();
+    if (!listedAddress && services != nullptr) {
+        address = services->FindPlayAddress(track, AddressLookup::FallbacksOnly, token);
+        if (token.IsCancelled()) {
+            return DownloadOutcome::Cancelled;
+        }
+        if (!address.empty()) {
+            report.PlayAddressFound(address);
+        }
     }
     // A row whose address never resolved (or no row at all) has nothing to fetch: that is the
     // address's fault, whatever its name would have made on disk.
-    if (track.playAddress.empty()) {
+    if (address.empty()) {
         return Fail(report, DownloadOutcome::CannotOpenUrl);
     }
     const auto files = MakeTrackFiles(musicFolder, track.songName);
     if (!files) {
-        // Refused before anything touches the network or the disk, so no file can land outside
-        // the music folder.
+        // Refused before the download touches the network or anything touches the disk, so no
+        // file can land outside the music folder.
         return Fail(report, DownloadOutcome::CannotOpenLocalFile);
     }
 
@@ -57,16 +72,31 @@ DownloadOutcome ActivateTrack(const TrackRequest& track, const std::filesystem::
         mode = download::ResumeMode::Continue;
     }
 
-    const DownloadOutcome outcome = download::ResumableDownload(
-        {.address = track.playAddress,
-         .localPath = files->temporaryPath,
-         .offset = offset,
-         .mode = mode,
-         .progress =
-             [&report, &track](int32_t contentLength, int32_t downloaded) {
-                 report.DownloadProgressed(track.songName, contentLength, downloaded);
-             },
-         .cancellation = cancellation});
+    const auto download = [&](const Text& from) {
+        return download::ResumableDownload(
+            {.address = from,
+             .localPath = files->temporaryPath,
+             .offset = offset,
+             .mode = mode,
+             .progress =
+                 [&report, &track](int32_t contentLength, int32_t downloaded) {
+                     report.DownloadProgressed(track.songName, contentLength, downloaded);
+                 },
+             .cancellation = cancellation});
+    };
+    DownloadOutcome outcome = download(address);
+    // A list left open for long holds addresses the service has since withdrawn. Nothing was
+    // written yet, so the download can start again from where it was asked to.
+    if (outcome == DownloadOutcome::AddressGone && listedAddress && services != nullptr) {
+        const Text renewed = services->FindPlayAddress(track, AddressLookup::PlayDataFirst, token);
+        if (token.IsCancelled()) {
+            return DownloadOutcome::Cancelled;
+        }
+        if (!renewed.empty()) {
+            report.PlayAddressFound(renewed);
+            outcome = download(renewed);
+        }
+    }
     if (outcome == DownloadOutcome::AddressGone) {
         return Fail(report, DownloadOutcome::CannotOpenUrl);
     }
@@ -82,6 +112,12 @@ DownloadOutcome ActivateTrack(const TrackRequest& track, const std::filesystem::
     if (report.PlayAfterDownload()) {
         report.TrackPlaying(files->trackFileName);
         player.Play(files->trackPath);
+    }
+    // Looked up only now, so the lyrics never hold up the song.
+    if (services != nullptr) {
+        if (const std::optional<std::string> lyrics = services->FindLyrics(track, token)) {
+            WriteLyricsFile(files->lyricsPath, *lyrics);
+        }
     }
     return DownloadOutcome::Done;
 }

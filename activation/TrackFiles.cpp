@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kTrackSuffix = ".mp3";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kLyricsSuffix = ".lrc";
 
 // Checked on the UTF-8 form, where every byte below 0x80 is the ASCII character itself; in GBK
 // a backslash byte can be the second half of a Chinese character.
@@ -44,6 +45,7 @@ std::optional<TrackFiles> MakeTrackFiles(const std::filesystem::path& musicFolde
         .trackFileName = songName + Text(kTrackSuffix),
         .trackPath = musicFolder / trackName,
         .temporaryPath = musicFolder / temporaryName,
+        .lyricsPath = musicFolder / (utf8Name + std::string(kLyricsSuffix)),
     };
 }
 

@@ -8,12 +8,14 @@
 namespace melvora::activation {
 
 // Where one song's download goes: "<song>.mp3" in the music folder, and "<song>.mp3.tmp" while
-// it downloads. The names on the disk are the UTF-8 form of the GBK song name.
+// it downloads; its lyrics go beside it as "<song>.lrc". The names on the disk are the UTF-8 form
+// of the GBK song name.
 struct TrackFiles {
     // song name + ".mp3", as GBK text for the status bar.
     Text trackFileName;
     std::filesystem::path trackPath;
     std::filesystem::path temporaryPath;
+    std::filesystem::path lyricsPath;
 };
 
 // nullopt when the song name cannot be a file name inside the music folder: it is empty, holds

@@ -10,6 +10,9 @@ namespace melvora {
 
 namespace {
 
+// Where a row keeps the lyrics its play data carried; they are not shown.
+constexpr int kLyricsRole = Qt::UserRole + 1;
+
 bool HasCell(const QTableWidget& list, int32_t row, int32_t column) {
     return row >= 0 && row < list.rowCount() && column >= 0 && column < list.columnCount();
 }
@@ -68,10 +71,39 @@ int32_t CurrentSelection(const ControlWidgets& widgets) {
     return first;
 }
 
+void SetRowLyrics(const ControlWidgets& widgets, int32_t row, const std::string& lyrics) {
+    QTableWidget& list = *widgets.resultList;
+    if (!HasCell(list, row, kSongNameColumn) || list.item(row, kSongNameColumn) == nullptr) {
+        return;
+    }
+    list.item(row, kSongNameColumn)
+        ->setData(kLyricsRole, QByteArray(lyrics.data(), static_cast<qsizetype>(lyrics.size())));
+}
+
+std::string RowLyrics(const ControlWidgets& widgets, int32_t row) {
+    const QTableWidget& list = *widgets.resultList;
+    if (!HasCell(list, row, kSongNameColumn) || list.item(row, kSongNameColumn) == nullptr) {
+        return {};
+    }
+    return list.item(row, kSongNameColumn)->data(kLyricsRole).toByteArray().toStdString();
+}
+
 activation::TrackRequest SelectedTrack(const ControlWidgets& widgets) {
     const int32_t row = CurrentSelection(widgets);
     return {.songName = CellText(widgets, row, kSongNameColumn),
-            .playAddress = CellText(widgets, row, kPlayAddressColumn)};
+            .playAddress = CellText(widgets, row, kPlayAddressColumn),
+            .fileHash = CellText(widgets, row, kFileHashColumn),
+            .id = CellText(widgets, row, kIdColumn),
+            .lyrics = RowLyrics(widgets, row)};
+}
+
+void SetPlayAddressOfHash(const ControlWidgets& widgets, int32_t row, const Text& fileHash,
+                          const Text& playAddress) {
+    // A newer search may have refilled the list while the address was being found: the row
+    // must still show the same song.
+    if (!fileHash.empty() && CellText(widgets, row, kFileHashColumn) == fileHash) {
+        SetCellText(widgets, row, kPlayAddressColumn, playAddress);
+    }
 }
 
 void SetStatusText(const ControlWidgets& widgets, int32_t part, const Text& text) {

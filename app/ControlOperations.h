@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "activation/ActivateTrack.h"
 #include "app/ControlWidgets.h"
@@ -21,8 +22,15 @@ void SetCellText(const ControlWidgets& widgets, int32_t row, int32_t column, con
 Text CellText(const ControlWidgets& widgets, int32_t row, int32_t column);
 // The first selected row, -1 when none is.
 int32_t CurrentSelection(const ControlWidgets& widgets);
-// The song name and play address of the first selected row; empty texts when none is.
+// The song name, play address, file hash, ID and lyrics of the first selected row; empty when
+// none is.
 activation::TrackRequest SelectedTrack(const ControlWidgets& widgets);
+// Keeps the lyrics (UTF-8) of a row with it, for its activation; a missing row is left alone.
+void SetRowLyrics(const ControlWidgets& widgets, int32_t row, const std::string& lyrics);
+std::string RowLyrics(const ControlWidgets& widgets, int32_t row);
+// Shows `playAddress` in `row` when that row still shows the song of `fileHash`.
+void SetPlayAddressOfHash(const ControlWidgets& widgets, int32_t row, const Text& fileHash,
+                          const Text& playAddress);
 
 // Status part 0 (the song count) or 1 (progress); another part number is ignored.
 void SetStatusText(const ControlWidgets& widgets, int32_t part, const Text& text);

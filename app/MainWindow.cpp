@@ -113,9 +113,9 @@ void MainWindow::ActivateTrack() {
     // the download stays the one asked for.
     m_downloadRunner.TryStart(
         [guiObject = static_cast<QObject*>(this), widgets = m_widgets.controls,
-         track = SelectedTrack(m_widgets.controls),
+         row = CurrentSelection(m_widgets.controls), track = SelectedTrack(m_widgets.controls),
          activate = m_tracks.activate](const std::shared_ptr<TaskSession>& session) {
-            WindowTrackReport report(guiObject, widgets, session);
+            WindowTrackReport report(guiObject, widgets, session, row, track.fileHash);
             activate(track, report, session->Token());
         });
 }

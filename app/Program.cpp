@@ -5,8 +5,9 @@
 namespace melvora {
 
 Program::Program(ProgramParts parts)
-    : m_search(std::move(parts.endpoints)),
+    : m_search(parts.endpoints),
       m_musicFolder(std::move(parts.musicFolder)),
+      m_trackServices(std::move(parts.endpoints), std::move(parts.configFolder)),
       m_player(parts.player),
       m_window(
           parts.windowSystem,
@@ -16,7 +17,8 @@ Program::Program(ProgramParts parts)
           {.activate =
                [this](const activation::TrackRequest& track, TrackReport& report,
                       const CancellationToken& token) {
-                   activation::ActivateTrack(track, m_musicFolder, m_player, report, &token);
+                   activation::ActivateTrack(track, m_musicFolder, m_player, report, &token,
+                                             &m_trackServices);
                },
            .stop = [this] { activation::StopPlayback(m_player); }},
           m_musicFolder) {}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "activation/TrackServices.h"
 #include "app/MainWindow.h"
 #include "docking/WindowSystem.h"
 #include "playback/Player.h"
@@ -17,6 +18,8 @@ struct ProgramParts {
     // Chosen once at start-up; the window's created event makes it, downloads go there.
     std::filesystem::path musicFolder;
     playback::Player& player;
+    // Where the program keeps what it must remember between runs (the device id).
+    std::filesystem::path configFolder;
 };
 
 // The program wired together: the main window, its search task running the song search, and
@@ -37,6 +40,7 @@ public:
 private:
     SongSearch m_search;
     std::filesystem::path m_musicFolder;
+    activation::TrackServices m_trackServices;
     playback::Player& m_player;
     // Declared last, so its task threads end before the search they run goes.
     MainWindow m_window;

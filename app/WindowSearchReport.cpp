@@ -42,6 +42,11 @@ void WindowSearchReport::PlayAddressResolved(int32_t row, const Text& playAddres
     });
 }
 
+void WindowSearchReport::LyricsListed(int32_t row, const std::string& lyrics) {
+    OnGuiThread(
+        [row, lyrics](const ControlWidgets& widgets) { SetRowLyrics(widgets, row, lyrics); });
+}
+
 void WindowSearchReport::SearchFinished(int32_t songCount) {
     OnGuiThread([songCount](const ControlWidgets& widgets) {
         SetStatusText(widgets, kCountPart, SongCountText(songCount));

@@ -22,6 +22,7 @@ public:
     void SearchStarted() override;
     void HitListed(const SongHit& hit) override;
     void PlayAddressResolved(int32_t row, const Text& playAddress) override;
+    void LyricsListed(int32_t row, const std::string& lyrics) override;
     void SearchFinished(int32_t songCount) override;
 
 private:

@@ -13,8 +13,23 @@
 namespace melvora {
 
 WindowTrackReport::WindowTrackReport(QObject* guiObject, ControlWidgets widgets,
-                                     std::shared_ptr<TaskSession> session)
-    : m_guiObject(guiObject), m_widgets(widgets), m_session(std::move(session)) {}
+                                     std::shared_ptr<TaskSession> session, int32_t row,
+                                     Text fileHash)
+    : m_guiObject(guiObject),
+      m_widgets(widgets),
+      m_session(std::move(session)),
+      m_row(row),
+      m_fileHash(std::move(fileHash)) {}
+
+void WindowTrackReport::PlayAddressFound(const Text& playAddress) {
+    CallOnGuiThread(
+        m_guiObject, m_session,
+        [widgets = m_widgets, row = m_row, fileHash = m_fileHash, playAddress] {
+            SetPlayAddressOfHash(widgets, row, fileHash, playAddress);
+            return true;
+        },
+        false);
+}
 
 bool WindowTrackReport::ResumeWanted() {
     return CallOnGuiThread(

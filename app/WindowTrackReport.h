@@ -15,10 +15,12 @@ namespace melvora {
 // the calls return at once (no to every question) and nothing more is shown.
 class WindowTrackReport : public TrackReport {
 public:
-    // `guiObject` lives on the GUI thread and outlives the widgets' use.
+    // `guiObject` lives on the GUI thread and outlives the widgets' use. `row` is the activated
+    // row, which showed the song of `fileHash`.
     WindowTrackReport(QObject* guiObject, ControlWidgets widgets,
-                      std::shared_ptr<TaskSession> session);
+                      std::shared_ptr<TaskSession> session, int32_t row = -1, Text fileHash = {});
 
+    void PlayAddressFound(const Text& playAddress) override;
     bool ResumeWanted() override;
     void DownloadProgressed(const Text& songName, int32_t contentLength,
                             int32_t downloaded) override;
@@ -33,6 +35,8 @@ private:
     QObject* m_guiObject;
     ControlWidgets m_widgets;
     std::shared_ptr<TaskSession> m_session;
+    int32_t m_row;
+    Text m_fileHash;
 };
 
 }  // namespace melvora

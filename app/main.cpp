@@ -9,6 +9,7 @@
 #include "docking/NullWindowSystem.h"
 #include "docking/xcb/XcbWindowSystem.h"
 #include "playback/Mpg123SdlPlayer.h"
+#include "search/DeviceId.h"
 #include "search/Endpoints.h"
 
 namespace {
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     Program program({.windowSystem = *windowSystem,
                      .endpoints = Endpoints::FromEnvironment(),
                      .musicFolder = MusicFolderOfThisRun(),
-                     .player = player});
+                     .player = player,
+                     .configFolder = ConfigFolder()});
     program.Window().show();
     const int exitCode = QApplication::exec();
     // Closing the window has cancelled and joined the tasks; this makes sure of it before the

@@ -2,6 +2,11 @@
 // delay d before every reply. A search makes 31 requests in sequence, so 31·d is its floor; the
 // baseline measured beside it is the same 31 requests made bare with HttpFetch. The service runs
 // as a separate process, so the process CPU time counted here is the search's own.
+//
+// The "Connections" runs charge d more for every new connection, as a real network charges a
+// round trip for each, and keep connections open as a real service does. A search that reuses
+// one connection per host (two hosts on the real service) then has 31·d + 2·d as its floor; one
+// that opened a connection for every request would take 62·d.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -49,7 +54,7 @@ std::string ServiceProgram() {
 // melvora-fake-service as a child process, stopped and reaped on every path.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(int delayMilliseconds) {
+    ServiceProcess(int delayMilliseconds, bool chargeConnections) {
         const std::string program = ServiceProgram();
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) {
@@ -62,7 +67,13 @@ public:
         const std::string delay = std::to_string(delayMilliseconds);
         std::vector<char*> argv = {const_cast<char*>(program.c_str()),
                                    const_cast<char*>("--delay-ms"),
-                                   const_cast<char*>(delay.c_str()), nullptr};
+                                   const_cast<char*>(delay.c_str())};
+        if (chargeConnections) {
+            argv.push_back(const_cast<char*>("--keep-alive"));
+            argv.push_back(const_cast<char*>("--connection-delay-ms"));
+            argv.push_back(const_cast<char*>(delay.c_str()));
+        }
+        argv.push_back(nullptr);
         const bool spawned =
             posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -110,9 +121,9 @@ double ProcessCpuMilliseconds() {
 // Runs `body` once per iteration and reports wall and CPU milliseconds per iteration beside the
 // 31·d floor.
 template <typename Body>
-void Measure(benchmark::State& state, Body body) {
+void Measure(benchmark::State& state, Body body, bool chargeConnections = false) {
     const int delay = static_cast<int>(state.range(0));
-    ServiceProcess service(delay);
+    ServiceProcess service(delay, chargeConnections);
     if (!service.Ready()) {
         state.SkipWithError(
             "melvora-fake-service did not start (build it, or set MELVORA_FAKE_SERVICE)");
@@ -132,36 +143,52 @@ void Measure(benchmark::State& state, Body body) {
             .count();
     const double cpu = ProcessCpuMilliseconds() - cpuBefore;
     const auto iterations = static_cast<double>(state.iterations());
-    const double floor = kRequestsPerSearch * delay;
+    // With connections charged, the two hosts of the real service cost one connection each.
+    const double floor = (kRequestsPerSearch + (chargeConnections ? 2 : 0)) * delay;
     state.counters["floor_ms"] = floor;
     state.counters["wall_ms"] = wall / iterations;
     state.counters["wall_per_floor"] = floor > 0 ? wall / iterations / floor : 0.0;
     state.counters["cpu_ms"] = cpu / iterations;
 }
 
-void BM_SearchThirtyHits(benchmark::State& state) {
-    Measure(state, [&state](const melvora::Endpoints& endpoints) {
-        melvora::testing::RecordingSearchReport report;
-        melvora::SongSearch search(endpoints);
-        const melvora::CancellationToken cancellation;
-        search.SearchSongs("thirty", report, cancellation);
-        if (report.RowCount() != 30) {
-            state.SkipWithError("the search did not fill 30 rows");
-        }
-    });
+void SearchThirty(benchmark::State& state, const melvora::Endpoints& endpoints) {
+    melvora::testing::RecordingSearchReport report;
+    melvora::SongSearch search(endpoints);
+    const melvora::CancellationToken cancellation;
+    search.SearchSongs("thirty", report, cancellation);
+    if (report.RowCount() != 30) {
+        state.SkipWithError("the search did not fill 30 rows");
+    }
 }
 
 // The same 31 requests without matching or controls: what the network part alone costs.
+void ThirtyOneBareFetches(const melvora::Endpoints& endpoints) {
+    benchmark::DoNotOptimize(
+        melvora::HttpFetch({.url = melvora::SearchUrl(endpoints, "thirty"), .method = 0}));
+    for (int i = 1; i < kRequestsPerSearch; ++i) {
+        benchmark::DoNotOptimize(melvora::HttpFetch(
+            {.url = Text("http://" + endpoints.playHost +
+                         "/yy/index.php?r=play/getdata&hash=0&album_id=0&_=0")}));
+    }
+}
+
+void BM_SearchThirtyHits(benchmark::State& state) {
+    Measure(state,
+            [&state](const melvora::Endpoints& endpoints) { SearchThirty(state, endpoints); });
+}
+
 void BM_Baseline31BareFetches(benchmark::State& state) {
-    Measure(state, [](const melvora::Endpoints& endpoints) {
-        benchmark::DoNotOptimize(
-            melvora::HttpFetch({.url = melvora::SearchUrl(endpoints, "thirty"), .method = 0}));
-        for (int i = 1; i < kRequestsPerSearch; ++i) {
-            benchmark::DoNotOptimize(melvora::HttpFetch(
-                {.url = Text("http://" + endpoints.playHost +
-                             "/yy/index.php?r=play/getdata&hash=0&album_id=0&_=0")}));
-        }
-    });
+    Measure(state, ThirtyOneBareFetches);
+}
+
+void BM_ConnectionsSearchThirtyHits(benchmark::State& state) {
+    Measure(
+        state, [&state](const melvora::Endpoints& endpoints) { SearchThirty(state, endpoints); },
+        /*chargeConnections=*/true);
+}
+
+void BM_ConnectionsBaseline31BareFetches(benchmark::State& state) {
+    Measure(state, ThirtyOneBareFetches, /*chargeConnections=*/true);
 }
 
 BENCHMARK(BM_Baseline31BareFetches)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -172,6 +199,16 @@ BENCHMARK(BM_Baseline31BareFetches)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SearchThirtyHits)
+    ->Arg(20)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConnectionsBaseline31BareFetches)
+    ->Arg(20)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConnectionsSearchThirtyHits)
     ->Arg(20)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "report/SongHit.h"
 #include "text/Text.h"
@@ -21,6 +22,9 @@ public:
     virtual void HitListed(const SongHit& hit) = 0;
     // The play address of the hit in `row` (0-based, in listing order); empty when none came.
     virtual void PlayAddressResolved(int32_t row, const Text& playAddress) = 0;
+    // The lyrics (UTF-8 LRC) that came with the play data of the hit in `row`, reported before
+    // its address; not called when none came.
+    virtual void LyricsListed(int32_t row, const std::string& lyrics) = 0;
     // Every hit is listed and resolved.
     virtual void SearchFinished(int32_t songCount) = 0;
 };

@@ -16,6 +16,9 @@ public:
     // An unfinished download of the song is on the disk: true to go on from where it stopped,
     // false to start it over.
     virtual bool ResumeWanted() = 0;
+    // The activated row had no address, or its address had expired, and another source gave
+    // this one: the row shows it from now on.
+    virtual void PlayAddressFound(const Text& playAddress) = 0;
     // After every block written: the reply's announced length and the bytes on the disk so far
     // (the low 32 bits of each).
     virtual void DownloadProgressed(const Text& songName, int32_t contentLength,

@@ -38,10 +38,14 @@ void SongSearch::SearchSongs(const Text& keyword, SearchReport& report,
         if (cancellation.IsCancelled()) {
             return;
         }
+        std::string lyrics;
         const Text playAddress =
-            ResolvePlayAddress(hit.fileHash, hit.id, m_endpoints, cancellation);
+            ResolvePlayAddress(hit.fileHash, hit.id, m_endpoints, cancellation, &lyrics);
         if (cancellation.IsCancelled()) {
             return;
+        }
+        if (!lyrics.empty()) {
+            report.LyricsListed(row, lyrics);
         }
         report.PlayAddressResolved(row, playAddress);
         ++row;

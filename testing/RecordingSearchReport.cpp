@@ -26,6 +26,7 @@ void RecordingSearchReport::SearchStarted() {
     Record("started");
     std::lock_guard lock(m_mutex);
     m_rows.clear();
+    m_lyrics.clear();
 }
 
 void RecordingSearchReport::HitListed(const SongHit& hit) {
@@ -40,6 +41,16 @@ void RecordingSearchReport::PlayAddressResolved(int32_t row, const Text& playAdd
     if (row >= 0 && row < static_cast<int32_t>(m_rows.size())) {
         m_rows[static_cast<std::size_t>(row)][kPlayAddressField] = playAddress;
     }
+}
+
+void RecordingSearchReport::LyricsListed(int32_t row, const std::string& lyrics) {
+    std::lock_guard lock(m_mutex);
+    m_lyrics[row] = lyrics;
+}
+
+std::map<int32_t, std::string> RecordingSearchReport::Lyrics() {
+    std::lock_guard lock(m_mutex);
+    return m_lyrics;
 }
 
 void RecordingSearchReport::SearchFinished(int32_t songCount) {

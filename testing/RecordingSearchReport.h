@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -31,6 +32,7 @@ public:
     void SearchStarted() override;
     void HitListed(const SongHit& hit) override;
     void PlayAddressResolved(int32_t row, const Text& playAddress) override;
+    void LyricsListed(int32_t row, const std::string& lyrics) override;
     void SearchFinished(int32_t songCount) override;
 
     // Runs with each logged call's name before the call is carried out.
@@ -39,6 +41,8 @@ public:
     [[nodiscard]] std::vector<std::string> Calls();
     [[nodiscard]] std::vector<Row> Rows();
     [[nodiscard]] int32_t RowCount();
+    // The lyrics listed for each row of the current search (not part of the call log).
+    [[nodiscard]] std::map<int32_t, std::string> Lyrics();
     // Every count reported, in order.
     [[nodiscard]] std::vector<int32_t> Counts();
 
@@ -49,6 +53,7 @@ private:
     std::vector<std::string> m_calls;
     std::vector<Row> m_rows;
     std::vector<int32_t> m_counts;
+    std::map<int32_t, std::string> m_lyrics;
     std::function<void(const std::string&)> m_hook;
 };
 

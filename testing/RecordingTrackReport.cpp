@@ -30,6 +30,10 @@ const char* NameOf(DownloadOutcome outcome) {
 
 }  // namespace
 
+void RecordingTrackReport::PlayAddressFound(const Text& playAddress) {
+    Record("address " + playAddress.str());
+}
+
 bool RecordingTrackReport::ResumeWanted() {
     Record("resume?");
     return m_resume;

@@ -26,6 +26,7 @@ public:
         }
     };
 
+    void PlayAddressFound(const Text& playAddress) override;
     bool ResumeWanted() override;
     void DownloadProgressed(const Text& songName, int32_t contentLength,
                             int32_t downloaded) override;
@@ -38,8 +39,9 @@ public:
     void AnswerResumeWith(bool resume) { m_resume = resume; }
     void AnswerPlayAfterDownloadWith(bool play) { m_play = play; }
 
-    // "resume?", "failed CannotOpenUrl", "downloaded <name>", "play?", "playing <name>", in order
-    // (the progress reports are kept apart, in Progresses()). Names are GBK.
+    // "address <address>", "resume?", "failed CannotOpenUrl", "downloaded <name>", "play?",
+    // "playing <name>", in order (the progress reports are kept apart, in Progresses()). Names are
+    // GBK.
     [[nodiscard]] std::vector<std::string> Events();
     [[nodiscard]] std::vector<Progress> Progresses();
     [[nodiscard]] std::vector<DownloadOutcome> Failures();

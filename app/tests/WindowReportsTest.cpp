@@ -109,6 +109,45 @@ TEST_F(WindowReportsTest, TheSelectedTrackIsTheFirstSelectedRowOrNothing) {
     EXPECT_EQ(CurrentSelection(m_widgets), -1);
 }
 
+// The activated row carries what the activation needs beyond its cells' texts: the lyrics of
+// its play data; and a found address goes back to that row only while it shows the same song.
+TEST_F(WindowReportsTest, AFoundAddressAndTheListedLyricsStayWithTheirRow) {
+    WindowSearchReport search(&m_window, m_widgets, std::make_shared<TaskSession>());
+    OnWorker([&] {
+        search.SearchStarted();
+        search.HitListed({"a", "s", "H1", "1"});
+        search.HitListed({"b", "s", "H2", "2"});
+        search.LyricsListed(1, "[00:01.00]\xe4\xbd\xa0\r\n");
+        search.PlayAddressResolved(1, "");
+        return true;
+    });
+    m_list->selectRow(1);
+    const activation::TrackRequest track = SelectedTrack(m_widgets);
+    EXPECT_EQ(track.fileHash, Text("H2"));
+    EXPECT_EQ(track.id, Text("2"));
+    EXPECT_EQ(track.lyrics, "[00:01.00]\xe4\xbd\xa0\r\n");
+    EXPECT_EQ(RowLyrics(m_widgets, 0), "");
+
+    WindowTrackReport activation(&m_window, m_widgets, std::make_shared<TaskSession>(), 1,
+                                 track.fileHash);
+    OnWorker([&] {
+        activation.PlayAddressFound("http://h/found.mp3");
+        return true;
+    });
+    EXPECT_EQ(Cell(1, 4), "http://h/found.mp3");
+
+    // A newer search has refilled the list meanwhile: row 1 is another song now.
+    OnWorker([&] {
+        search.SearchStarted();
+        search.HitListed({"c", "s", "H3", "3"});
+        search.HitListed({"d", "s", "H4", "4"});
+        activation.PlayAddressFound("http://h/late.mp3");
+        return true;
+    });
+    EXPECT_EQ(Cell(1, 4), "");
+    EXPECT_EQ(RowLyrics(m_widgets, 1), "");
+}
+
 TEST_F(WindowReportsTest, StatusPartsOutsideTheTwoAreIgnored) {
     SetStatusText(m_widgets, 0, "歌曲数量：3"_gbk);
     SetStatusText(m_widgets, 1, "part one");
