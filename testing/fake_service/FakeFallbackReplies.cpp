@@ -34,7 +34,7 @@ std::string Base64(std::string_view bytes) {
 // A body whose JSON breaks off in the middle of the address, as a reply cut by a proxy does.
 std::string CutInTheAddress(const std::string& body) {
     const std::size_t address = body.find("http:");
-    return body.substr(0, address == std::string::npos ? body.size() / 2 : address + 9);
+    return body.substr(0, address == std::string::npos ? body.size() / 2 : address + 12);
 }
 
 constexpr std::string_view kNotJsonPage =

@@ -8,41 +8,11 @@
 
 #include "testing/fake_service/FakeCatalogue.h"
 #include "testing/fake_service/FakeFallbackReplies.h"
+#include "testing/fake_service/RequestTarget.h"
 
 namespace melvora::testing {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-std::string_view PathOf(std::string_view target) {
-    return target.substr(0, target.find('?'));
-}
 
 // HASH of a "/media/HASH.mp3" path; empty for any other path.
 std::string_view MediaHashOf(std::string_view path) {
@@ -66,7 +36,10 @@ Reply JsonReply(std::string body) {
 Reply ErrorReply(int status) {
     Reply reply;
     reply.status = status;
-    reply.reason = status == 403 ? "Forbidden" : status == 410 ? "Gone" : "Not Found";
+    reply.reason = status == 403   ? "Forbidden"
+                   : status == 404 ? "Not Found"
+                   : status == 410 ? "Gone"
+                                   : "Error";
     reply.headers = {{"Content-Type", "text/plain"}};
     reply.body = status == 404 ? "not found\n" : reply.reason + "\n";
     return reply;
@@ -145,32 +118,6 @@ std::optional<std::size_t> RangeStart(const std::string& range) {
 }
 
 }  // namespace
-
-std::string QueryValue(std::string_view target, std::string_view key) {
-    const std::size_t question = target.find('?');
-    if (question == std::string_view::npos) {
-        return {};
-    }
-    std::string_view query = target.substr(question + 1);
-    while (!query.empty()) {
-        const std::size_t end = query.find('&');
-        const std::string_view pair = query.substr(0, end);
-        const std::size_t equals = pair.find('=');
-        if (pair.substr(0, equals) == key) {
-            return equals == std::string_view::npos ? std::string()
-                                                    : PercentDecoded(pair.substr(equals + 1));
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        query.remove_prefix(end + 1);
-    }
-    return {};
-}
-
-std::string KeywordOfTarget(std::string_view target) {
-    return QueryValue(target, "keyword");
-}
 
 FakeMusicService::FakeMusicService(std::string mediaPath) : m_mediaPath(std::move(mediaPath)) {}
 
@@ -280,7 +227,7 @@ Reply FakeMusicService::Answer(const RecordedRequest& request) {
 FakeMusicService::Moment FakeMusicService::TakeMoment(std::string_view target) {
     const std::lock_guard lock(m_mutex);
     Moment moment{.knobs = m_knobs, .cut = m_knobs.dropAfterBodyBytes};
-    const std::string_view path = PathOf(target);
+    const std::string_view path = PathOfTarget(target);
     const std::string_view hash = MediaHashOf(path);
     if (const auto refusal = m_armedRefusals.find(hash);
         !hash.empty() && refusal != m_armedRefusals.end()) {
@@ -302,7 +249,7 @@ FakeMusicService::Moment FakeMusicService::TakeMoment(std::string_view target) {
 
 Reply FakeMusicService::Route(std::string_view target, const RecordedRequest& request,
                               const Moment& moment) const {
-    const std::string_view path = PathOf(target);
+    const std::string_view path = PathOfTarget(target);
     if (moment.knobs.answerNotFound) {
         return NotFound();
     }
@@ -354,7 +301,7 @@ std::optional<Reply> FakeMusicService::RouteFallbacks(std::string_view path,
 Reply FakeMusicService::AnswerMedia(std::string_view target, const RecordedRequest& request,
                                     bool ignoreRange) const {
     Reply reply;
-    if (MediaHashOf(PathOf(target)) == kRedirectToFileHash) {
+    if (MediaHashOf(PathOfTarget(target)) == kRedirectToFileHash) {
         reply.status = 302;
         reply.reason = "Found";
         reply.headers = {{"Location", std::string(kLocalFileAddress)}};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testing/LoopbackServer.h"
+#include "testing/fake_service/RequestTarget.h"
 
 namespace melvora::testing {
 
@@ -124,10 +125,5 @@ private:
     // File hash -> how often the song info was asked for it.
     std::map<std::string, int, std::less<>> m_songInfoAsks;
 };
-
-// The keyword of a search request target, percent escapes decoded (UTF-8 on the wire).
-std::string KeywordOfTarget(std::string_view target);
-// The value of `key` in the query of `target`, percent escapes decoded; empty when absent.
-std::string QueryValue(std::string_view target, std::string_view key);
 
 }  // namespace melvora::testing

@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "usage: melvora-fake-service [--port N] [--port-file PATH] [--media PATH]\n"
     "                            [--delay-ms N] [--drop-after BYTES] [--ignore-range] "
     "[--not-found]\n"
-    "                            [--drop-once HASH BYTES]...\n";
+    "                            [--keep-alive] [--connection-delay-ms N]\n"
+    "                            [--drop-once HASH BYTES]... [--refuse-once HASH STATUS]...\n";
 
 struct Options {
     uint16_t port = 0;
@@ -32,6 +33,8 @@ struct Options {
     FakeServiceKnobs knobs;
     // Tracks whose first download is cut after so many body bytes, to try out resuming.
     std::vector<std::pair<std::string, std::size_t>> dropsOnce;
+    // Tracks whose first download is refused with a status, like an address that has expired.
+    std::vector<std::pair<std::string, int>> refusalsOnce;
 };
 
 // The MP3 the build puts beside this program; the build tree's path when run from elsewhere.
@@ -63,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.knobs.ignoreRange = true;
         } else if (flag == "--not-found") {
             options.knobs.answerNotFound = true;
+        } else if (flag == "--keep-alive") {
+            options.knobs.keepAlive = true;
         } else if (flag == "--port-file" && hasValue) {
             options.portFile = argv[++i];
         } else if (flag == "--media" && hasValue) {
@@ -72,10 +77,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.port = static_cast<uint16_t>(number);
         } else if (flag == "--delay-ms" && hasValue && ParseNumber(argv[++i], number)) {
             options.knobs.delay = std::chrono::milliseconds(number);
+        } else if (flag == "--connection-delay-ms" && hasValue && ParseNumber(argv[++i], number)) {
+            options.knobs.connectionDelay = std::chrono::milliseconds(number);
         } else if (flag == "--drop-after" && hasValue && ParseNumber(argv[++i], number)) {
             options.knobs.dropAfterBodyBytes = static_cast<std::size_t>(number);
         } else if (flag == "--drop-once" && i + 2 < argc && ParseNumber(argv[i + 2], number)) {
             options.dropsOnce.emplace_back(argv[i + 1], static_cast<std::size_t>(number));
+            i += 2;
+        } else if (flag == "--refuse-once" && i + 2 < argc && ParseNumber(argv[i + 2], number) &&
+                   number >= 400 && number <= 599) {
+            options.refusalsOnce.emplace_back(argv[i + 1], static_cast<int>(number));
             i += 2;
         } else {
             return false;
@@ -103,6 +114,9 @@ int main(int argc, char** argv) {
     service.SetKnobs(options.knobs);
     for (const auto& [fileHash, bodyBytes] : options.dropsOnce) {
         service.ArmMediaDrop(fileHash, bodyBytes);
+    }
+    for (const auto& [fileHash, status] : options.refusalsOnce) {
+        service.ArmMediaRefusal(fileHash, status);
     }
     if (!service.Start(options.port)) {
         std::cerr << "melvora-fake-service: cannot load the MP3 or listen on 127.0.0.1\n";
