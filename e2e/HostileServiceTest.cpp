@@ -48,6 +48,9 @@ protected:
         ASSERT_TRUE(m_service.Start());
         m_endpoints.searchHost = m_service.HostAndPort();
         m_endpoints.playHost = m_service.HostAndPort();
+        m_endpoints.songInfoHost = m_service.HostAndPort();
+        m_endpoints.trackerHost = m_service.HostAndPort();
+        m_endpoints.lyricsHost = m_service.HostAndPort();
         // Two folders deep inside the watched tree, so a name that climbs two levels up would
         // still land where the test sees it.
         m_root = fs::current_path() / ("hostile-" + std::to_string(m_testNumber++));
@@ -189,9 +192,39 @@ TEST_F(HostileServiceTest, NamesAndAddressesThatLeaveTheMusicFolderAreRefused) {
     FileTree expected = before;
     expected[fs::path(track).lexically_relative(fs::current_path()).string()] =
         m_service.MediaBytes().size();
+    // Its lyrics come beside it.
+    const fs::path lyrics = m_musicFolder / "Calm.lrc";
+    expected[lyrics.lexically_relative(fs::current_path()).string()] = fs::file_size(lyrics);
     EXPECT_EQ(WatchedTree(), expected);
     EXPECT_EQ(m_player.Calls(),
               (std::vector<RecordingPlayer::Call>{{RecordingPlayer::Call::Kind::Play, track}}));
+}
+
+// Today's service gives no play address to callers without a login: every row of the search
+// comes without one, and the activation finds it elsewhere or says it cannot.
+TEST_F(HostileServiceTest, RowsWithoutAddressAreServedThroughTheOtherSources) {
+    Search(std::string(testing::kFallbackKeyword));
+    const auto& hits = testing::FakeHitsFor(testing::kFallbackKeyword);
+    ASSERT_TRUE(WaitForCount(hits.size())) << m_countPart->text().toStdString();
+    EXPECT_EQ(Cells(4), std::vector<std::string>(hits.size()));
+    ASSERT_EQ(hits[0].fileHash, testing::kSongInfoHash);
+    ASSERT_EQ(hits[4].fileHash, testing::kNotJsonHash);
+
+    ASSERT_NO_FATAL_FAILURE(Activate(0));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Cells(4)[0], "http://" + m_service.HostAndPort() + "/media/" +
+                               std::string(testing::kSongInfoHash) + ".mp3");
+    const fs::path track = m_musicFolder / (hits[0].songName + ".mp3");
+    EXPECT_TRUE(FileContent(track) == m_service.MediaBytes()) << track << " is not the served MP3";
+    EXPECT_TRUE(fs::exists(m_musicFolder / (hits[0].songName + ".lrc")));
+
+    // Neither source can read its own reply for this one: the user hears why, nothing is made.
+    const FileTree before = WatchedTree();
+    m_boxes.Forget();
+    ASSERT_NO_FATAL_FAILURE(Activate(4));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"不能打开该URL!"});
+    EXPECT_EQ(Cells(4)[4], "");
+    EXPECT_EQ(WatchedTree(), before);
 }
 
 struct BrokenReply {

@@ -18,8 +18,10 @@
 #include "e2e/FileTree.h"
 #include "e2e/ListRows.h"
 #include "e2e/PrimarySelection.h"
+#include "lyrics/LyricsReplies.h"
 #include "testing/Eventually.h"
 #include "testing/fake_service/FakeCatalogue.h"
+#include "testing/fake_service/FakeFallbackReplies.h"
 #include "testing/fake_service/FakeMusicService.h"
 #include "testing/x11/ChildProcess.h"
 #include "testing/x11/FakeClient.h"
@@ -130,6 +132,9 @@ protected:
             .environment = {{"DISPLAY", m_display->Name()},
                             {"MELVORA_SEARCH_HOST", m_service.HostAndPort()},
                             {"MELVORA_PLAY_HOST", m_service.HostAndPort()},
+                            {"MELVORA_SONGINFO_HOST", m_service.HostAndPort()},
+                            {"MELVORA_TRACKER_HOST", m_service.HostAndPort()},
+                            {"MELVORA_LYRICS_HOST", m_service.HostAndPort()},
                             {"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", m_soundFile.string()},
                             {"HOME", (ScratchFolder() / "home").string()},
@@ -333,7 +338,8 @@ protected:
         EXPECT_NE(media[0].headerLines.find(rangeLine), std::string::npos) << media[0].headerLines;
     }
 
-    // 5. A row whose address is empty cannot be opened, and nothing is made for it.
+    // 5. A row whose address is empty and that no other source serves cannot be opened, and
+    // nothing is made for it.
     void RowWithoutAddressIsRefused() {
         const auto& hits = FakeHitsFor(testing::kRestrictedKeyword);
         m_service.ClearRequests();
@@ -364,7 +370,10 @@ protected:
         EXPECT_EQ(MessageText(box), "不能打开该URL!");
         ASSERT_NO_FATAL_FAILURE(PressReturnIn(box, kInformationCaption));
 
-        EXPECT_TRUE(m_service.Requests().empty()) << "an empty address reached the service";
+        for (const auto& request : m_service.Requests()) {
+            EXPECT_FALSE(request.target.starts_with("/media/"))
+                << "an empty address reached the service: " << request.target;
+        }
         EXPECT_EQ(FilesUnder(ProgramFolder()), before);
     }
 
@@ -387,15 +396,28 @@ protected:
         SaveWindowPicture("journey-6-undocked.png");
     }
 
-    // 7. Closing the window ends the program and leaves only the finished tracks: no temporary
-    // file, and nothing else beside the program.
+    // 7. Closing the window ends the program and leaves only the finished tracks and their
+    // lyrics: no temporary file, and nothing else beside the program.
     void ClosingEndsTheProgram() {
         ASSERT_TRUE(m_probe->RequestClose(m_window));
         EXPECT_EQ(m_program->WaitForExit(kStepLimit), 0);
         EXPECT_FALSE(m_program->WasSignalled());
         const std::uintmax_t trackSize = m_service.MediaBytes().size();
+        const auto& hits = FakeHitsFor(testing::kDemoKeyword);
+        // The first song's play data carries its lyrics; the second's come from the lyrics
+        // service.
+        const auto lyricsSize = [&hits](std::size_t hit) -> std::uintmax_t {
+            const std::string& hash = hits.at(hit).fileHash;
+            const std::string withPlayData = testing::PlayDataLyricsOf(hash);
+            return LyricsFileText(withPlayData.empty() ? testing::LyricsOf(hash) : withPlayData)
+                .size();
+        };
+        EXPECT_FALSE(testing::PlayDataLyricsOf(hits.at(0).fileHash).empty());
+        EXPECT_TRUE(testing::PlayDataLyricsOf(hits.at(1).fileHash).empty());
         const FileTree expected = {{"MP3/", 0},
+                                   {"MP3/" + std::string(kFirstSong) + ".lrc", lyricsSize(0)},
                                    {"MP3/" + std::string(kFirstSong) + ".mp3", trackSize},
+                                   {"MP3/" + std::string(kSecondSong) + ".lrc", lyricsSize(1)},
                                    {"MP3/" + std::string(kSecondSong) + ".mp3", trackSize},
                                    {"melvora", fs::file_size(ProgramFolder() / "melvora")}};
         EXPECT_EQ(FilesUnder(ProgramFolder()), expected);

@@ -43,6 +43,9 @@ protected:
         ASSERT_TRUE(m_service.Start());
         m_endpoints.searchHost = m_service.HostAndPort();
         m_endpoints.playHost = m_service.HostAndPort();
+        m_endpoints.songInfoHost = m_service.HostAndPort();
+        m_endpoints.trackerHost = m_service.HostAndPort();
+        m_endpoints.lyricsHost = m_service.HostAndPort();
         // Wired as the program wires itself; nothing is played.
         m_program = std::make_unique<Program>(ProgramParts{.windowSystem = m_windowSystem,
                                                            .endpoints = m_endpoints,
