@@ -17,7 +17,7 @@ struct LyricsCandidate {
 };
 
 // Replies longer than this are refused unread: lyrics take a few KiB.
-inline constexpr std::size_t kLargestLyricsReply = 4 * 1024 * 1024;
+inline constexpr std::size_t kLargestLyricsReply = std::size_t{4} * 1024 * 1024;
 
 // The first candidate of a search reply (UTF-8 JSON): `candidates[0].id`, a non-empty string or
 // an integer, and `candidates[0].accesskey`, a non-empty string. Empty when the reply has no

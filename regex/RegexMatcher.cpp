@@ -141,9 +141,9 @@ Text RegexMatcher::GroupText(int32_t n, int32_t g, int32_t* position) const {
     }
     // A group that took no part in the match reads as empty text.
     const std::optional<UnitSpan> span = SpanOf(m_matches.get(), n, g);
-    const Text text =
-        span ? GbkFromUtf16(std::u16string_view(m_subject).substr(span->begin, span->size()))
-             : Text();
+    Text text = span
+                    ? GbkFromUtf16(std::u16string_view(m_subject).substr(span->begin, span->size()))
+                    : Text();
     if (position != nullptr) {
         // A group has no start of its own; it is looked for from the start of its match.
         *position = LocateInSubject(text, whole->begin);
