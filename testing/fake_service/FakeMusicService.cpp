@@ -239,10 +239,8 @@ FakeMusicService::Moment FakeMusicService::TakeMoment(std::string_view target) {
         moment.cut = armed->second;
         m_armedDrops.erase(armed);
     }
-    if (path == kSongInfoPath) {
-        const std::string asked = QueryValue(target, "hash");
-        const int asks = ++m_songInfoAsks[asked];
-        moment.tooFrequent = asked == kTooFrequentHash && asks % 2 == 1;
+    if (path == kSongInfoPath && QueryValue(target, "hash") == kTooFrequentHash) {
+        moment.tooFrequent = ++m_tooFrequentAsks % 2 == 1;
     }
     return moment;
 }

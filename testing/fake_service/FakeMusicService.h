@@ -122,8 +122,8 @@ private:
     std::map<std::string, std::size_t, std::less<>> m_armedDrops;
     // File hash -> status of the one media reply still to be refused.
     std::map<std::string, int, std::less<>> m_armedRefusals;
-    // File hash -> how often the song info was asked for it.
-    std::map<std::string, int, std::less<>> m_songInfoAsks;
+    // How often the song info was asked for kTooFrequentHash.
+    int m_tooFrequentAsks = 0;
 };
 
 }  // namespace melvora::testing
