@@ -60,24 +60,75 @@ void Mpg123SdlPlayer::Play(const std::filesystem::path& mp3File) {
         return;
     }
 
+    const int64_t frames = decoder->LengthInFrames();
+    const std::chrono::microseconds length =
+        frames > 0 ? std::chrono::microseconds(frames * 1'000'000 / decoder->SampleRate())
+                   : std::chrono::microseconds(0);
     {
         std::lock_guard state(m_stateMutex);
         m_stopRequested = false;
+        m_holdRequested = false;
+        m_track = mp3File;
+        m_length = length;
         m_playing.store(true, std::memory_order_release);
     }
     auto session = std::make_unique<Session>(Session{std::move(*decoder), std::move(*device)});
     m_thread = std::thread([this, session = std::move(session)]() mutable {
         PlayToEnd(session->decoder, session->device);
         session.reset();
-        std::lock_guard state(m_stateMutex);
-        m_playing.store(false, std::memory_order_release);
-        m_stateChanged.notify_all();
+        {
+            std::lock_guard state(m_stateMutex);
+            m_playing.store(false, std::memory_order_release);
+            m_holdRequested = false;
+            m_stateChanged.notify_all();
+        }
+        m_notifier.Notify();
     });
+    m_notifier.Notify();
 }
 
 void Mpg123SdlPlayer::Stop() {
     std::lock_guard control(m_controlMutex);
     StopLocked();
+}
+
+void Mpg123SdlPlayer::Pause() {
+    std::lock_guard control(m_controlMutex);
+    if (RequestHold(true)) {
+        m_notifier.Notify();
+    }
+}
+
+void Mpg123SdlPlayer::Resume() {
+    std::lock_guard control(m_controlMutex);
+    if (RequestHold(false)) {
+        m_notifier.Notify();
+    }
+}
+
+bool Mpg123SdlPlayer::RequestHold(bool hold) {
+    {
+        std::lock_guard state(m_stateMutex);
+        if (!m_playing.load(std::memory_order_acquire) || m_holdRequested == hold) {
+            return false;
+        }
+        m_holdRequested = hold;
+    }
+    m_stateChanged.notify_all();
+    return true;
+}
+
+PlaybackState Mpg123SdlPlayer::State() const {
+    std::lock_guard state(m_stateMutex);
+    PlaybackStatus status = PlaybackStatus::Stopped;
+    if (m_playing.load(std::memory_order_acquire)) {
+        status = m_holdRequested ? PlaybackStatus::Paused : PlaybackStatus::Playing;
+    }
+    return {.status = status, .track = m_track, .length = m_length};
+}
+
+void Mpg123SdlPlayer::WhenStateChanges(std::function<void()> changed) {
+    m_notifier.Set(std::move(changed));
 }
 
 void Mpg123SdlPlayer::StopLocked() {
@@ -96,29 +147,43 @@ void Mpg123SdlPlayer::WaitUntilFinished() {
     m_stateChanged.wait(state, [this] { return !m_playing.load(std::memory_order_acquire); });
 }
 
-bool Mpg123SdlPlayer::WaitUnlessStopped(std::chrono::milliseconds pause) {
+bool Mpg123SdlPlayer::WaitForRequest(std::chrono::milliseconds pause, bool& held) {
     std::unique_lock state(m_stateMutex);
-    return !m_stateChanged.wait_for(state, pause, [this] { return m_stopRequested; });
+    m_stateChanged.wait_for(state, pause,
+                            [&] { return m_stopRequested || m_holdRequested != held; });
+    held = m_holdRequested;
+    return !m_stopRequested;
 }
 
 void Mpg123SdlPlayer::PlayToEnd(Mp3Decoder& decoder, sdl::AudioDevice& device) {
     const std::size_t bytesPerSecond =
         static_cast<std::size_t>(decoder.SampleRate()) * decoder.BytesPerFrame() * kQueuedSeconds;
     std::vector<std::byte> buffer(kDecodeFrames * decoder.BytesPerFrame());
+    // The device sounds once decoding has got ahead of it (or the whole file is queued), and
+    // not while the track is held; held, it keeps what is queued for the moment it goes on.
     bool started = false;
-    for (;;) {
-        if (device.QueuedBytes() >= bytesPerSecond) {
-            if (!started) {
+    bool held = false;
+    bool sounding = false;
+    const auto followRequest = [&] {
+        const bool shouldSound = started && !held;
+        if (shouldSound != sounding) {
+            sounding = shouldSound;
+            if (sounding) {
                 device.Resume();
-                started = true;
+            } else {
+                device.Pause();
             }
-            if (!WaitUnlessStopped(kPollInterval)) {
-                return;
-            }
-            continue;
         }
-        if (!WaitUnlessStopped(std::chrono::milliseconds(0))) {
+    };
+    for (;;) {
+        const bool aheadEnough = device.QueuedBytes() >= bytesPerSecond;
+        started = started || aheadEnough;
+        followRequest();
+        if (!WaitForRequest(aheadEnough ? kPollInterval : std::chrono::milliseconds(0), held)) {
             return;
+        }
+        if (aheadEnough) {
+            continue;
         }
         const std::size_t decoded = decoder.Read(buffer);
         if (decoded == 0) {
@@ -128,15 +193,11 @@ void Mpg123SdlPlayer::PlayToEnd(Mp3Decoder& decoder, sdl::AudioDevice& device) {
             return;
         }
     }
-    if (!started) {
-        device.Resume();
-    }
+    started = true;
     // The track is over once SDL has taken the last samples; closing the device lets them out.
-    while (device.QueuedBytes() > 0) {
-        if (!WaitUnlessStopped(kPollInterval)) {
-            return;
-        }
-    }
+    do {
+        followRequest();
+    } while (device.QueuedBytes() > 0 && WaitForRequest(kPollInterval, held));
 }
 
 }  // namespace melvora::playback

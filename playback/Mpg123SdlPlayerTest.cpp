@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "playback/Mp3Decoder.h"
 #include "playback/Mpg123SdlPlayer.h"
 #include "testing/DownloadReplies.h"
+#include "testing/Eventually.h"
 #include "testing/PlayedSound.h"
 
 namespace melvora::playback {
@@ -29,6 +32,46 @@ bool IsOpenInThisProcess(const std::filesystem::path& file) {
         }
     }
     return false;
+}
+
+// The stretch `output` holds from its first sound to the end of its sound, with a run of at least
+// `minimumHold` zero bytes in it split off: `before` the run and `after` it.
+struct HeldSound {
+    std::string_view before;
+    std::string_view after;
+};
+
+// The track once, from its start to its end, held once for at least `minimumHold` bytes of
+// silence somewhere in its middle. The track's own quiet moments are far shorter than that.
+::testing::AssertionResult IsTrackHeldOnce(const std::string& output, const std::string& decoded,
+                                           std::size_t minimumHold) {
+    const std::string_view sound(output);
+    const auto first = sound.find_first_not_of('\0');
+    const auto last = sound.find_last_not_of('\0');
+    const auto hold = sound.find(std::string(minimumHold, '\0'), first);
+    if (first == std::string_view::npos || hold == std::string_view::npos || hold > last) {
+        return ::testing::AssertionFailure() << "no held stretch between sounds";
+    }
+    const auto resumed = sound.find_first_not_of('\0', hold);
+    const std::string_view before = sound.substr(first, hold - first);
+    const std::string_view after = sound.substr(resumed, last + 1 - resumed);
+
+    std::string_view track(decoded);
+    track.remove_prefix(std::min(track.find_first_not_of('\0'), track.size()));
+    track = track.substr(0, track.find_last_not_of('\0') + 1);
+    if (!track.starts_with(before) || !track.ends_with(after) ||
+        before.size() + after.size() > track.size()) {
+        return ::testing::AssertionFailure()
+               << before.size() << " bytes before and " << after.size()
+               << " after the hold are not the start and the end of the " << track.size()
+               << " bytes of the track";
+    }
+    const std::string_view between =
+        track.substr(before.size(), track.size() - before.size() - after.size());
+    if (between.find_first_not_of('\0') != std::string_view::npos) {
+        return ::testing::AssertionFailure() << "the hold lost " << between.size() << " bytes";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // SDL's "disk" driver writes what would be played into a file, at the pace of real sound.
@@ -106,6 +149,44 @@ TEST_F(Mpg123SdlPlayerTest, StopEndsThePlayingTrack) {
     const std::string output = ReadWholeFile(sound);
     EXPECT_TRUE(IsBeginningOf(output, longTrack));
     EXPECT_LT(output.size(), longTrack.size());
+}
+
+TEST_F(Mpg123SdlPlayerTest, AHeldTrackSoundsSilenceAndGoesOnWhereItWasHeld) {
+    const std::string track = DecodeWhole(kOneSecondTone);
+    // A tenth of a second of 16-bit stereo at 44.1 kHz.
+    constexpr std::size_t kLongHold = 4410 * 4;
+    // What a device may still take of the track after the hold was asked for: a buffer or two.
+    constexpr std::size_t kInFlight = 2 * 1024 * 4;
+    const auto sound = SendSoundTo("sound.raw");
+    Mpg123SdlPlayer player;
+
+    player.Play(kOneSecondTone);
+    ASSERT_TRUE(Eventually(
+        [&] { return ReadWholeFile(sound).find_first_not_of('\0') != std::string::npos; }));
+    player.Pause();
+    EXPECT_EQ(player.State().status, PlaybackStatus::Paused);
+    const std::size_t heldAt = ReadWholeFile(sound).size();
+    ASSERT_TRUE(
+        Eventually([&] { return ReadWholeFile(sound).size() >= heldAt + kInFlight + kLongHold; }));
+    EXPECT_TRUE(player.IsPlaying());
+    player.Resume();
+    EXPECT_EQ(player.State().status, PlaybackStatus::Playing);
+    player.WaitUntilFinished();
+
+    EXPECT_TRUE(IsTrackHeldOnce(ReadWholeFile(sound), track, kLongHold));
+}
+
+TEST_F(Mpg123SdlPlayerTest, StopEndsAHeldTrack) {
+    const auto sound = SendSoundTo("sound.raw");
+    Mpg123SdlPlayer player;
+
+    player.Play(kFourSecondTone);
+    player.Pause();
+    player.Stop();
+
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(IsOpenInThisProcess(sound));
+    EXPECT_EQ(player.State().status, PlaybackStatus::Stopped);
 }
 
 TEST_F(Mpg123SdlPlayerTest, StopWithNothingPlayingAndUnplayableFilesDoNothing) {

@@ -79,4 +79,8 @@ void AudioDevice::Resume() {
     SDL_PauseAudioDevice(m_id, 0);
 }
 
+void AudioDevice::Pause() {
+    SDL_PauseAudioDevice(m_id, 1);
+}
+
 }  // namespace melvora::playback::sdl

@@ -40,7 +40,9 @@ public:
 
     bool Queue(const void* samples, Uint32 byteCount);
     [[nodiscard]] Uint32 QueuedBytes() const;
+    // Lets the device play what is queued, or holds it there; held, it sounds silence.
     void Resume();
+    void Pause();
     [[nodiscard]] const SDL_AudioSpec& Format() const { return m_format; }
 
 private:
