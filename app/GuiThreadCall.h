@@ -49,4 +49,29 @@ Result CallOnGuiThread(QObject* guiObject, const std::shared_ptr<TaskSession>& s
     return posted->result;
 }
 
+// Runs `call()` on the thread of `guiObject` without waiting for it: at once on that thread,
+// else posted behind every call posted before it, so posted calls run in the order they were
+// made and a later CallOnGuiThread (a read) runs after all of them. A call whose session has
+// been cancelled by the time its turn comes is skipped, so a cancelled task never writes after
+// whatever its successor did first. Not waiting lets the GUI thread carry out a burst of calls
+// and paint once, instead of painting (an X server round trip) after each of them.
+template <typename Call>
+void PostToGuiThread(QObject* guiObject, const std::shared_ptr<TaskSession>& session, Call call) {
+    if (session->IsCancelled()) {
+        return;
+    }
+    if (QThread::currentThread() == guiObject->thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        guiObject,
+        [session, call = std::move(call)]() mutable {
+            if (!session->IsCancelled()) {
+                call();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace melvora

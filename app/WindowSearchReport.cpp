@@ -15,13 +15,9 @@ WindowSearchReport::WindowSearchReport(QObject* guiObject, ControlWidgets widget
 
 template <typename Operation>
 void WindowSearchReport::OnGuiThread(Operation operation) {
-    CallOnGuiThread(
+    PostToGuiThread(
         m_guiObject, m_session,
-        [widgets = m_widgets, operation = std::move(operation)] {
-            operation(widgets);
-            return true;
-        },
-        false);
+        [widgets = m_widgets, operation = std::move(operation)] { operation(widgets); });
 }
 
 void WindowSearchReport::SearchStarted() {

@@ -10,9 +10,9 @@
 namespace melvora {
 
 // A search's report shown in the main window: hits as rows of 歌曲超级列表框, the count in part
-// 0 of 状态条1. Each call is carried over to the GUI thread while the search waits, and is
-// dropped once the search's session is cancelled, so a cancelled search never writes into the
-// list of a newer one.
+// 0 of 状态条1. Each call is posted to the GUI thread in order, without the search waiting for
+// it, and is dropped once the search's session is cancelled, so a cancelled search never writes
+// into the list of a newer one.
 class WindowSearchReport : public SearchReport {
 public:
     // `guiObject` lives on the GUI thread and outlives the widgets' use.

@@ -22,13 +22,10 @@ WindowTrackReport::WindowTrackReport(QObject* guiObject, ControlWidgets widgets,
       m_fileHash(std::move(fileHash)) {}
 
 void WindowTrackReport::PlayAddressFound(const Text& playAddress) {
-    CallOnGuiThread(
-        m_guiObject, m_session,
-        [widgets = m_widgets, row = m_row, fileHash = m_fileHash, playAddress] {
-            SetPlayAddressOfHash(widgets, row, fileHash, playAddress);
-            return true;
-        },
-        false);
+    PostToGuiThread(m_guiObject, m_session,
+                    [widgets = m_widgets, row = m_row, fileHash = m_fileHash, playAddress] {
+                        SetPlayAddressOfHash(widgets, row, fileHash, playAddress);
+                    });
 }
 
 bool WindowTrackReport::ResumeWanted() {
@@ -44,7 +41,25 @@ bool WindowTrackReport::ResumeWanted() {
 
 void WindowTrackReport::DownloadProgressed(const Text& songName, int32_t contentLength,
                                            int32_t downloaded) {
-    ShowProgressText(DownloadProgressText(songName, contentLength, downloaded));
+    // A block arrives far more often than the window can show it: only the latest text waits to
+    // be shown, and a text posted once shows whatever is latest when its turn comes.
+    {
+        const std::lock_guard lock(m_progress->mutex);
+        m_progress->latest = DownloadProgressText(songName, contentLength, downloaded);
+        if (m_progress->posted) {
+            return;
+        }
+        m_progress->posted = true;
+    }
+    PostToGuiThread(m_guiObject, m_session, [widgets = m_widgets, progress = m_progress] {
+        Text text;
+        {
+            const std::lock_guard lock(progress->mutex);
+            text = progress->latest;
+            progress->posted = false;
+        }
+        SetStatusText(widgets, kProgressPart, text);
+    });
 }
 
 void WindowTrackReport::DownloadFailed(DownloadOutcome outcome) {
@@ -76,13 +91,9 @@ void WindowTrackReport::TrackPlaying(const Text& trackFileName) {
 }
 
 void WindowTrackReport::ShowProgressText(Text text) {
-    CallOnGuiThread(
-        m_guiObject, m_session,
-        [widgets = m_widgets, text = std::move(text)] {
-            SetStatusText(widgets, kProgressPart, text);
-            return true;
-        },
-        false);
+    PostToGuiThread(m_guiObject, m_session, [widgets = m_widgets, text = std::move(text)] {
+        SetStatusText(widgets, kProgressPart, text);
+    });
 }
 
 }  // namespace melvora

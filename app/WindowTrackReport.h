@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <mutex>
 
 #include "app/ControlWidgets.h"
 #include "app/TaskSession.h"
@@ -10,9 +11,10 @@
 namespace melvora {
 
 // An activation's report shown in the main window: questions and failures as message boxes,
-// progress and completion in part 1 of 状态条1, the play question answered by 选择框1. Each call
-// is carried over to the GUI thread while the activation waits; once its session is cancelled
-// the calls return at once (no to every question) and nothing more is shown.
+// progress and completion in part 1 of 状态条1, the play question answered by 选择框1. Questions
+// and messages are carried over to the GUI thread while the activation waits; what is only shown
+// is posted there in order without waiting. Once its session is cancelled the calls return at
+// once (no to every question) and nothing more is shown.
 class WindowTrackReport : public TrackReport {
 public:
     // `guiObject` lives on the GUI thread and outlives the widgets' use. `row` is the activated
@@ -37,6 +39,14 @@ private:
     std::shared_ptr<TaskSession> m_session;
     int32_t m_row;
     Text m_fileHash;
+
+    // The progress text waiting to be shown, shared with the call posted to show it.
+    struct PendingProgress {
+        std::mutex mutex;
+        Text latest;
+        bool posted = false;
+    };
+    std::shared_ptr<PendingProgress> m_progress = std::make_shared<PendingProgress>();
 };
 
 }  // namespace melvora

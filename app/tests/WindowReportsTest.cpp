@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "app/ControlOperations.h"
+#include "app/GuiThreadCall.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/WindowSearchReport.h"
@@ -46,7 +48,21 @@ protected:
         auto result = std::async(std::launch::async, std::move(task));
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        // What the task posted without waiting is carried out before the test looks.
+        QCoreApplication::sendPostedEvents();
         return result.get();
+    }
+
+    // A worker's read of a widget, carried over to the GUI thread as every read of a report
+    // is: it sees every write posted before it.
+    QString ReadOnGuiThread(const QWidget* widget, const std::shared_ptr<TaskSession>& session) {
+        return CallOnGuiThread(
+            &m_window, session,
+            [widget] {
+                const auto* label = qobject_cast<const QLabel*>(widget);
+                return label != nullptr ? label->text() : QString();
+            },
+            QString());
     }
 
     QString Cell(int row, int column) const {
@@ -161,14 +177,15 @@ TEST_F(WindowReportsTest, ASearchReportFromAnotherThreadFillsTheListInOrder) {
     SetStatusText(m_widgets, 0, "歌曲数量：9"_gbk);
     SetStatusText(m_widgets, 1, "下载完毕"_gbk);
     AppendHitRow(m_widgets, {.songName = "old"});
-    WindowSearchReport report(&m_window, m_widgets, std::make_shared<TaskSession>());
+    const auto session = std::make_shared<TaskSession>();
+    WindowSearchReport report(&m_window, m_widgets, session);
     std::vector<QString> countWhileListing;
 
     OnWorker([&] {
         report.SearchStarted();
         report.HitListed({"稻香"_gbk, "周杰伦"_gbk, "H1", "1"});
         report.HitListed({"晴天"_gbk, "周杰伦"_gbk, "H2", "2"});
-        countWhileListing.push_back(m_statusParts[0]->text());
+        countWhileListing.push_back(ReadOnGuiThread(m_statusParts[0], session));
         report.PlayAddressResolved(1, "http://h/2.mp3");
         report.PlayAddressResolved(0, "http://h/1.mp3");
         report.SearchFinished(2);
@@ -184,6 +201,32 @@ TEST_F(WindowReportsTest, ASearchReportFromAnotherThreadFillsTheListInOrder) {
     EXPECT_EQ(countWhileListing, std::vector<QString>{QString::fromUtf8("歌曲数量：9")});
     EXPECT_EQ(m_statusParts[0]->text(), QString::fromUtf8("歌曲数量：2"));
     EXPECT_TRUE(m_statusParts[1]->text().isEmpty());
+}
+
+// Writes do not wait for the GUI thread, so an old search's rows may still be queued when a
+// newer search starts: they must never land after the newer search has cleared the list.
+TEST_F(WindowReportsTest, QueuedWritesOfACancelledSearchNeverLandAfterTheNewerOnesClear) {
+    const auto oldSession = std::make_shared<TaskSession>();
+    WindowSearchReport oldSearch(&m_window, m_widgets, oldSession);
+    // Posted from a worker while the GUI thread is busy: all still queued afterwards.
+    std::async(std::launch::async, [&] {
+        oldSearch.SearchStarted();
+        oldSearch.HitListed({.songName = "old 1"});
+        oldSearch.HitListed({.songName = "old 2"});
+    }).get();
+
+    // The newer search cancels the old one as it starts, then lists its own hit.
+    oldSession->Cancel();
+    WindowSearchReport newSearch(&m_window, m_widgets, std::make_shared<TaskSession>());
+    std::async(std::launch::async, [&] {
+        newSearch.SearchStarted();
+        newSearch.HitListed({.songName = "new"});
+        oldSearch.HitListed({.songName = "old 3"});
+    }).get();
+
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(m_list->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 0), "new");
 }
 
 TEST_F(WindowReportsTest, ACancelledCallerWakesAndTheGuiThreadSkipsItsCall) {
@@ -279,17 +322,19 @@ TEST_F(WindowReportsTest, FailuresShowTheirMessageUnderTheInformationCaption) {
 
 TEST_F(WindowReportsTest, ProgressCompletionAndPlayingGoToPartOneAndTheBoxDecidesPlaying) {
     SetStatusText(m_widgets, 0, "歌曲数量：3"_gbk);
-    WindowTrackReport report(&m_window, m_widgets, std::make_shared<TaskSession>());
+    const auto session = std::make_shared<TaskSession>();
+    WindowTrackReport report(&m_window, m_widgets, session);
     std::vector<QString> partOne;
     m_widgets.playAfterDownload->setChecked(false);
 
     const bool play = OnWorker([&] {
+        report.DownloadProgressed("晴天"_gbk, 3932160, 524288);
         report.DownloadProgressed("晴天"_gbk, 3932160, 1048576);
-        partOne.push_back(m_statusParts[1]->text());
+        partOne.push_back(ReadOnGuiThread(m_statusParts[1], session));
         report.TrackDownloaded("晴天.mp3"_gbk);
-        partOne.push_back(m_statusParts[1]->text());
+        partOne.push_back(ReadOnGuiThread(m_statusParts[1], session));
         report.TrackPlaying("晴天.mp3"_gbk);
-        partOne.push_back(m_statusParts[1]->text());
+        partOne.push_back(ReadOnGuiThread(m_statusParts[1], session));
         return report.PlayAfterDownload();
     });
 
