@@ -13,10 +13,12 @@
 
 namespace melvora {
 
-// The docking beside the music client with everything it keeps from one tick to the next: the
-// client's rectangle as last read, the window list the lookup collects into, the open /proc
-// files of the windows' owners and the always-on-top state of the program's own window. The
-// main window holds one and runs its tick on the GUI thread.
+// The docking beside the music client with everything it keeps from one step to the next: the
+// client's rectangle as last read, the window list the lookup collects into, the windows' owners
+// and their names, the always-on-top state of the program's own window and the place the frame is
+// held at. The main window holds one and runs its steps on the GUI thread: when the window
+// system announces a change (TakeWindowEvents), when its own frame has left the held place, and
+// once in a while (Recheck) for what nothing announces.
 class Docking {
 public:
     explicit Docking(WindowSystem& windowSystem)
@@ -24,11 +26,27 @@ public:
     Docking(const Docking&) = delete;
     Docking& operator=(const Docking&) = delete;
 
-    // One tick of the docking timer (see DockingStep): where the frame of `ownWindow` must go,
-    // or empty when it stays where it is.
+    // One docking step (see DockingStep): where the frame of `ownWindow` must go, or empty when
+    // it stays where it is. Process names are as last read, except for the owners of new windows.
     std::optional<FramePosition> Tick(bool dockingChecked, WindowHandle ownWindow);
+    // The same step with every window owner's name read afresh: a process that renames itself or
+    // executes another program tells X nothing.
+    std::optional<FramePosition> Recheck(bool dockingChecked, WindowHandle ownWindow);
 
-    // Puts `ownWindow` into the topmost band or takes it out, outside the tick (the search
+    // Takes what the window system announced; true when it calls for a step.
+    bool TakeWindowEvents() { return m_windowSystem.TakeEvents().Any(); }
+    // Readable while announcements wait; -1 when the window system makes none.
+    [[nodiscard]] int EventDescriptor() const { return m_windowSystem.EventDescriptor(); }
+
+    // Where the last step put the frame, while the box was ticked and a client window visible;
+    // empty otherwise. A frame found elsewhere was moved by someone else and is due a step.
+    [[nodiscard]] const std::optional<FramePosition>& HeldPosition() const { return m_held; }
+
+    // The steps stop until the next one (the timer was stopped): the windows are no longer
+    // watched, so nothing is announced meanwhile, and the frame is held nowhere.
+    void Pause();
+
+    // Puts `ownWindow` into the topmost band or takes it out, outside the steps (the search
     // click does so); only a change of state reaches the window system.
     void SetAlwaysOnTop(WindowHandle ownWindow, bool onTop) { m_alwaysOnTop.Set(ownWindow, onTop); }
     [[nodiscard]] bool IsAlwaysOnTop() const { return m_alwaysOnTop.IsOn(); }
@@ -41,6 +59,7 @@ private:
     TargetRect m_targetRect;
     // Filled by the window lookup during one enumeration and emptied right after it.
     std::vector<WindowEntry> m_collectedWindows;
+    std::optional<FramePosition> m_held;
 };
 
 }  // namespace melvora

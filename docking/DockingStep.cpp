@@ -17,8 +17,11 @@ std::optional<FramePosition> DockingStep(bool dockingChecked, WindowHandle ownWi
     const WindowHandle client =
         FindProcessWindow(lookup, state.collectedWindows, processNames, Text(kDockingProcessName));
     if (!lookup.IsWindowVisible(client)) {
+        lookup.Follow(kNoWindowFound);
         return std::nullopt;
     }
+    // From here on a move of the client announces itself, and a step follows it.
+    lookup.Follow(client);
     const std::optional<TargetRect> outer = lookup.OuterRect(client);
     if (!outer) {
         return std::nullopt;

@@ -36,8 +36,9 @@ inline constexpr int32_t kDockingDropFromTop = 18;
 // One tick of the docking timer. With the box unticked it only takes the main window out of the
 // topmost band. Ticked, it keeps the window on top and, while the client shows a visible window,
 // returns where the main window's frame must go; empty when it is to stay where it is (no
-// client window, a minimised one, or one that closed while it was being read). `processNames`
-// carries the open /proc files of the windows' owners from one tick to the next.
+// client window, a minimised one, or one that closed while it was being read). The client window
+// found visible is the one the lookup follows from then on (see WindowLookup::Follow), none
+// otherwise. `processNames` carries the windows' owners and their names from one tick to the next.
 std::optional<FramePosition> DockingStep(bool dockingChecked, WindowHandle ownWindow,
                                          WindowLookup& lookup, ProcessNameReader& processNames,
                                          AlwaysOnTopSwitch& alwaysOnTop, DockingState state);

@@ -66,28 +66,71 @@ Text ProcessNameReader::ExeNameOf(uint32_t processId) {
     }
     if (open == m_open.end()) {
         std::optional<OpenProcess> fresh = Open(processId);
-        if (!fresh) {
-            return {};
+        if (fresh) {
+            comm = ReadFromStart(fresh->comm.Get(), false);
         }
-        comm = ReadFromStart(fresh->comm.Get(), false);
         if (!comm || comm->empty()) {
+            if (std::find(m_missing.begin(), m_missing.end(), processId) == m_missing.end()) {
+                m_missing.push_back(processId);
+            }
             return {};
         }
+        std::erase(m_missing, processId);
         m_open.push_back(std::move(*fresh));
         open = m_open.end() - 1;
     }
     const int cmdline = open->cmdline.Get();
-    return GbkFromUtf8OrAscii(ExeNameFrom(std::move(*comm), [cmdline] {
+    open->name = GbkFromUtf8OrAscii(ExeNameFrom(std::move(*comm), [cmdline] {
         const auto content = cmdline >= 0 ? ReadFromStart(cmdline, true) : std::nullopt;
         return content ? content->substr(0, content->find('\0')) : std::string();
     }));
+    return *open->name;
+}
+
+Text ProcessNameReader::RememberedExeNameOf(uint32_t processId) {
+    const auto open = std::find_if(m_open.begin(), m_open.end(), [&](const OpenProcess& process) {
+        return process.processId == processId;
+    });
+    if (open != m_open.end() && open->name) {
+        return *open->name;
+    }
+    if (open == m_open.end() &&
+        std::find(m_missing.begin(), m_missing.end(), processId) != m_missing.end()) {
+        return {};
+    }
+    return ExeNameOf(processId);
+}
+
+void ProcessNameReader::ForgetNames() {
+    for (OpenProcess& process : m_open) {
+        process.name.reset();
+    }
+    m_missing.clear();
 }
 
 void ProcessNameReader::KeepOnly(const std::vector<uint32_t>& processIds) {
-    std::erase_if(m_open, [&](const OpenProcess& process) {
-        return std::find(processIds.begin(), processIds.end(), process.processId) ==
-               processIds.end();
-    });
+    const auto unwanted = [&](uint32_t processId) {
+        return std::find(processIds.begin(), processIds.end(), processId) == processIds.end();
+    };
+    std::erase_if(m_open, [&](const OpenProcess& process) { return unwanted(process.processId); });
+    std::erase_if(m_missing, unwanted);
+}
+
+bool ProcessNameReader::IsNewWindow(const WindowEntry& window) const {
+    return !std::binary_search(m_windows.begin(), m_windows.end(),
+                               std::pair{window.handle, window.processId});
+}
+
+void ProcessNameReader::RememberWindows(const std::vector<WindowEntry>& windows) {
+    m_windows.clear();
+    for (const WindowEntry& window : windows) {
+        m_windows.emplace_back(window.handle, window.processId);
+    }
+    std::sort(m_windows.begin(), m_windows.end());
+}
+
+size_t ProcessNameReader::OpenProcessCount() const {
+    return m_open.size();
 }
 
 }  // namespace melvora

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -8,25 +7,14 @@
 
 #include "docking/ProcessList.h"
 #include "docking/ProcessNameReader.h"
+#include "docking/RenamedSelf.h"
 #include "testing/NamedChildProcess.h"
 
 namespace melvora {
 namespace {
 
 using testing::NamedChildProcess;
-
-// Renames this process's main thread for the length of a test, which /proc shows as its comm.
-class RenamedSelf {
-public:
-    RenamedSelf() { prctl(PR_GET_NAME, m_original); }
-    ~RenamedSelf() { prctl(PR_SET_NAME, m_original); }
-    RenamedSelf(const RenamedSelf&) = delete;
-    RenamedSelf& operator=(const RenamedSelf&) = delete;
-    void Rename(const char* comm) { prctl(PR_SET_NAME, comm); }
-
-private:
-    char m_original[17] = {};
-};
+using testing::RenamedSelf;
 
 TEST(ProcessNameReader, NamesProcessesAsAFreshLookAtProcDoes) {
     const auto kugou = NamedChildProcess::WithComm("KuGou.exe");
@@ -82,6 +70,45 @@ TEST(ProcessNameReader, KeepsOnlyTheProcessesStillAskedFor) {
     EXPECT_EQ(reader.OpenProcessCount(), 1U);
     EXPECT_EQ(reader.ExeNameOf(second.Pid()), Text("two"));
     EXPECT_EQ(reader.ExeNameOf(first.Pid()), Text("one"));
+}
+
+TEST(ProcessNameReader, RemembersNamesUntilToldToForgetThem) {
+    RenamedSelf self;
+    const auto pid = static_cast<uint32_t>(getpid());
+    auto child = std::make_optional(NamedChildProcess::WithComm("KuGou.exe"));
+    const uint32_t childPid = child->Pid();
+    ProcessNameReader reader;
+    self.Rename("First.exe");
+    EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("First.exe")) << "never asked: read";
+    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text("KuGou.exe"));
+    EXPECT_EQ(reader.RememberedExeNameOf(999999999), Text());
+
+    self.Rename("Second.exe");
+    child.reset();
+    EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("First.exe"));
+    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text("KuGou.exe"));
+
+    EXPECT_EQ(reader.ExeNameOf(pid), Text("Second.exe")) << "a read always looks";
+    self.Rename("Third.exe");
+    EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("Second.exe")) << "and is remembered";
+
+    reader.ForgetNames();
+    EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("Third.exe"));
+    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text()) << "ended meanwhile";
+    EXPECT_EQ(reader.OpenProcessCount(), 1U);
+}
+
+TEST(ProcessNameReader, AWindowIsNewUntilRememberedWithTheSameProcess) {
+    ProcessNameReader reader;
+    const WindowEntry first{.handle = 0x100, .processId = 7};
+    const WindowEntry second{.handle = 0x200, .processId = 8};
+    EXPECT_TRUE(reader.IsNewWindow(first));
+    reader.RememberWindows({second, first});
+    EXPECT_FALSE(reader.IsNewWindow(first));
+    EXPECT_FALSE(reader.IsNewWindow(second));
+    EXPECT_TRUE(reader.IsNewWindow({.handle = 0x100, .processId = 9})) << "another owner";
+    reader.RememberWindows({second});
+    EXPECT_TRUE(reader.IsNewWindow(first));
 }
 
 }  // namespace

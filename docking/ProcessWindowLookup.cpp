@@ -17,6 +17,14 @@ int32_t ListWindows(WindowLookup& lookup, std::vector<WindowEntry>& collectedWin
 
 std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& windows,
                                           ProcessNameReader& names) {
+    // A new window is the only sign X gives of a process worth a fresh look: its owner may have
+    // taken over an ended process's id, or have been started as something else since.
+    std::vector<uint32_t> ownersOfNewWindows;
+    for (const WindowEntry& window : windows) {
+        if (names.IsNewWindow(window)) {
+            ownersOfNewWindows.push_back(window.processId);
+        }
+    }
     std::vector<uint32_t> seen;
     std::vector<ProcessEntry> processes;
     for (const WindowEntry& window : windows) {
@@ -25,12 +33,16 @@ std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& window
             continue;
         }
         seen.push_back(processId);
-        Text exeName = names.ExeNameOf(processId);
+        const bool ownsNewWindow = std::find(ownersOfNewWindows.begin(), ownersOfNewWindows.end(),
+                                             processId) != ownersOfNewWindows.end();
+        Text exeName =
+            ownsNewWindow ? names.ExeNameOf(processId) : names.RememberedExeNameOf(processId);
         if (!exeName.empty()) {
             processes.push_back({.processId = processId, .exeName = std::move(exeName)});
         }
     }
     names.KeepOnly(seen);
+    names.RememberWindows(windows);
     return processes;
 }
 

@@ -21,9 +21,11 @@ int32_t ListWindows(WindowLookup& lookup, std::vector<WindowEntry>& collectedWin
 // The processes that own the given windows, each once, in the order the windows name them, with
 // their exe names. A window can only be matched by its own process, so these answer a match by
 // process name exactly as a list of every process would, at the cost of a few reads of /proc.
-// Windows that give no process (id 0) and processes gone meanwhile are left out. Parent ids and
-// module paths are not read: the matching needs neither. `names` keeps the files of exactly these
-// processes open for the next call.
+// Windows that give no process (id 0) and processes found ended are left out. Parent ids and
+// module paths are not read: the matching needs neither. A name is read from /proc only for the
+// owner of a window that `names` has not seen before; the others are as `names` remembers them
+// (see ProcessNameReader::ForgetNames). `names` keeps the files of exactly these processes open
+// and remembers these windows for the next call.
 std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& windows,
                                           ProcessNameReader& names);
 

@@ -5,6 +5,7 @@
 
 #include "docking/FakeWindowSystem.h"
 #include "docking/ProcessWindowLookup.h"
+#include "docking/RenamedSelf.h"
 #include "docking/WindowMatching.h"
 #include "testing/NamedChildProcess.h"
 
@@ -12,6 +13,7 @@ namespace melvora {
 namespace {
 
 using testing::NamedChildProcess;
+using testing::RenamedSelf;
 using Window = FakeWindowSystem::Window;
 
 class ProcessWindowLookupTest : public ::testing::Test {
@@ -107,6 +109,29 @@ TEST_F(ProcessWindowLookupTest, AgreesWithAMatchOverEveryRunningProcess) {
                                      query.title));
     }
     EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "KuGou.exe"), 0x400U);
+}
+
+// Nothing announces a renamed process: its name is read again only for a new window of it (or
+// when the names are forgotten), so a lookup in which no window is new reads nothing.
+TEST_F(ProcessWindowLookupTest, ReadsTheNamesOfTheOwnersOfNewWindowsOnly) {
+    RenamedSelf self;
+    self.Rename("First.exe");
+    m_windowSystem.SetWindows({WindowOf(0x100, m_self), WindowOf(0x200, m_client.Pid())});
+    ASSERT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "First.exe"), 0x100U);
+
+    self.Rename("Second.exe");
+    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "Second.exe"), kNoWindowFound)
+        << "the same windows: the name as it was read";
+
+    m_windowSystem.SetWindows(
+        {WindowOf(0x100, m_self), WindowOf(0x200, m_client.Pid()), WindowOf(0x300, m_self)});
+    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "Second.exe"), 0x100U)
+        << "a new window of the process: read afresh";
+
+    self.Rename("Third.exe");
+    m_names.ForgetNames();
+    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "Third.exe"), 0x100U);
+    EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "KuGou.exe"), 0x200U);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include "docking/TargetRect.h"
 #include "docking/WindowEntry.h"
+#include "docking/WindowEvents.h"
 #include "docking/WindowHandle.h"
 
 namespace melvora {
 
-// The questions the docking asks about other programs' windows. Kept free of any toolkit so the
-// docking can run against an in-memory window set in tests.
+// The questions the docking asks about other programs' windows, and the events that tell it when
+// to ask again. Kept free of any toolkit so the docking can run against an in-memory window set in
+// tests.
 class WindowLookup {
 public:
     virtual ~WindowLookup() = default;
@@ -30,6 +32,19 @@ public:
     // The lookups pause (the docking was switched off): a lookup that keeps watch over the
     // windows between calls lets go of it until it is asked again.
     virtual void StopWatching() {}
+
+    // A descriptor that turns readable when events wait for TakeEvents; -1 when there is none to
+    // watch (no connection, or a window system that announces nothing).
+    [[nodiscard]] virtual int EventDescriptor() const { return -1; }
+
+    // Takes every event that has arrived, without waiting, and says what they changed. The
+    // windows are watched from the first lookup on, until StopWatching; what changes while they
+    // are not watched is announced by nobody, and the next lookup reads it afresh.
+    virtual WindowEvents TakeEvents() { return {}; }
+
+    // Names the window whose moves and size changes TakeEvents reports (the docking's client
+    // window); kNoWindowFound follows none.
+    virtual void Follow(WindowHandle /*handle*/) {}
 };
 
 }  // namespace melvora
