@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -247,6 +248,89 @@ TEST_F(XcbWindowSystemTest, LookupsKeepUpWithEveryChangeOfTheWatchedWindows) {
     windowSystem.StopWatching();
     EXPECT_EQ(Handles(VisibleWindows(windowSystem)), std::vector<WindowHandle>{third})
         << "after a pause the windows are read afresh";
+}
+
+// Takes the window system's events as they come, waiting on its descriptor in between, until
+// what was taken satisfies `wanted` (or a guard of ten seconds has passed).
+WindowEvents TakeEventsUntil(XcbWindowSystem& windowSystem,
+                             const std::function<bool(const WindowEvents&)>& wanted) {
+    WindowEvents taken;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        taken |= windowSystem.TakeEvents();
+        if (wanted(taken) || std::chrono::steady_clock::now() >= deadline) {
+            return taken;
+        }
+        pollfd descriptor{.fd = windowSystem.EventDescriptor(), .events = POLLIN, .revents = 0};
+        poll(&descriptor, 1, 100);
+    }
+}
+
+bool WindowsChanged(const WindowEvents& events) {
+    return events.windowsChanged;
+}
+
+bool FollowedMoved(const WindowEvents& events) {
+    return events.followedMoved;
+}
+
+// What the docking waits for instead of asking again and again: the events of the watched
+// windows, announced on the descriptor.
+TEST_F(XcbWindowSystemTest, AnnouncesNewAndMinimisedWindowsAndMovesOfTheFollowedOneOnly) {
+    const auto client = FakeClient::Start(MELVORA_FAKE_KUGOU, m_display->Name());
+    ASSERT_NE(client, nullptr);
+    const WindowHandle other = m_probe->CreateMappedWindow("other", {500, 400, 200, 100});
+    ASSERT_TRUE(Eventually([&] { return m_probe->IsManaged(other); }));
+    XcbWindowSystem windowSystem;
+    ASSERT_GE(windowSystem.EventDescriptor(), 0);
+    std::vector<WindowEntry> collected;
+    ProcessNameReader names;
+    ASSERT_EQ(FindProcessWindow(windowSystem, collected, names, "KuGou.exe"), client->Window());
+    windowSystem.Follow(client->Window());
+    windowSystem.TakeEvents();
+
+    // The manager handles the two requests in turn, so the other window's move has been
+    // announced, or not, by the time the client's is.
+    ASSERT_TRUE(m_probe->MoveWindow(other, 600, 450));
+    ASSERT_TRUE(client->MoveFrame(300, 200));
+    WindowEvents events = TakeEventsUntil(windowSystem, FollowedMoved);
+    EXPECT_TRUE(events.followedMoved);
+    EXPECT_FALSE(events.windowsChanged) << "a move changes nothing the lookups read";
+    EXPECT_EQ(windowSystem.OuterRect(client->Window()),
+              std::optional(TargetRect{300, 200, 1100, 800}));
+
+    const WindowHandle third = m_probe->CreateMappedWindow("third", {30, 30, 100, 80});
+    events = TakeEventsUntil(windowSystem, WindowsChanged);
+    EXPECT_TRUE(events.windowsChanged) << "a new window";
+    EXPECT_TRUE(Eventually([&] {
+        windowSystem.TakeEvents();
+        return FindEntry(VisibleWindows(windowSystem), third) != nullptr;
+    }));
+
+    ASSERT_TRUE(client->Minimise());
+    EXPECT_TRUE(TakeEventsUntil(windowSystem, WindowsChanged).windowsChanged) << "minimised";
+    EXPECT_TRUE(Eventually([&] {
+        windowSystem.TakeEvents();
+        return !windowSystem.IsWindowVisible(client->Window());
+    }));
+}
+
+// Without a window manager the followed window is a child of the root and moves itself.
+TEST(XcbWindowSystemWithoutManagerTest, AnnouncesMovesOfTheFollowedWindow) {
+    const auto display = VirtualDisplay::Start({.windowManager = false});
+    ASSERT_NE(display, nullptr);
+    const auto probe = XWindowProbe::Connect(display->Name());
+    ASSERT_NE(probe, nullptr);
+    setenv("DISPLAY", display->Name().c_str(), 1);
+    const WindowHandle window = probe->CreateMappedWindow("followed", {30, 40, 200, 100});
+    XcbWindowSystem windowSystem;
+    ASSERT_TRUE(Eventually([&] { return VisibleWindows(windowSystem).size() == 1; }));
+    windowSystem.Follow(window);
+    windowSystem.TakeEvents();
+
+    ASSERT_TRUE(probe->MoveWindow(window, 300, 40));
+    EXPECT_TRUE(TakeEventsUntil(windowSystem, FollowedMoved).followedMoved);
+    EXPECT_EQ(windowSystem.OuterRect(window), std::optional(TargetRect{300, 40, 500, 140}));
 }
 
 TEST(XcbWindowSystemWithoutManagerTest, ListsTheRootsMappedChildren) {

@@ -112,20 +112,12 @@ std::optional<ScreenRect> XWindowProbe::ClientRect(uint32_t window) {
 
 std::optional<ScreenRect> XWindowProbe::FrameRect(uint32_t window) {
     xcb_connection_t* connection = m_connection->Get();
-    xcb_window_t current = window;
-    for (;;) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
-        if (!tree) {
-            return std::nullopt;
-        }
-        if (tree->parent == tree->root) {
-            break;
-        }
-        current = tree->parent;
+    const std::optional<xcb_window_t> frame = FrameOf(connection, window);
+    if (!frame) {
+        return std::nullopt;
     }
     XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr));
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *frame), nullptr));
     if (!geometry) {
         return std::nullopt;
     }
@@ -203,6 +195,13 @@ bool XWindowProbe::DescribeWindow(uint32_t window, uint32_t processId, const std
                         m_connection->Atom("_NET_WM_NAME"), m_connection->Atom("UTF8_STRING"), 8,
                         static_cast<uint32_t>(utf8Title.size()), utf8Title.data());
     return xcb_flush(connection) > 0;
+}
+
+bool XWindowProbe::MoveWindow(uint32_t window, int32_t x, int32_t y) {
+    const uint32_t position[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    xcb_configure_window(m_connection->Get(), window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         position);
+    return xcb_flush(m_connection->Get()) > 0;
 }
 
 void XWindowProbe::RaiseWindow(uint32_t window) {

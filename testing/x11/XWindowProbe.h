@@ -59,6 +59,9 @@ public:
     // (_NET_WM_NAME). A processId of 0 leaves _NET_WM_PID unset.
     bool DescribeWindow(uint32_t window, uint32_t processId, const std::string& className,
                         const std::string& utf8Title);
+    // Asks for a window's position as its owner would: under a manager the request goes to the
+    // manager, which moves the frame.
+    bool MoveWindow(uint32_t window, int32_t x, int32_t y);
     // Puts a window of ours on top of its siblings.
     void RaiseWindow(uint32_t window);
     // Asks the window manager to minimise a window of ours, as its owner would (WM_CHANGE_STATE).

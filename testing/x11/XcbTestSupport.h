@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 #include "docking/xcb/XcbReply.h"
 
 namespace melvora::testing {
@@ -17,6 +19,23 @@ inline xcb_screen_t* ScreenOf(xcb_connection_t* connection, int screenNumber) {
         xcb_screen_next(&screens);
     }
     return screens.rem > 0 ? screens.data : nullptr;
+}
+
+// The outermost ancestor of `window` below the root, which is its frame under a reparenting
+// manager; empty when the window is gone.
+inline std::optional<xcb_window_t> FrameOf(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_window_t current = window;
+    for (;;) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
+        if (!tree) {
+            return std::nullopt;
+        }
+        if (tree->parent == tree->root) {
+            return current;
+        }
+        current = tree->parent;
+    }
 }
 
 }  // namespace melvora::testing
