@@ -131,7 +131,7 @@ protected:
 
 TEST_F(SearchInWindowTest, EnterListsEveryHitWithItsPlayAddressAndCountsThem) {
     TypeAndPressEnter("demo");
-    ASSERT_TRUE(WaitForCount(6)) << m_countPart->text().toStdString();
+    ASSERT_TRUE(WaitForCount(7)) << m_countPart->text().toStdString();
 
     const std::vector<FakeHit>& hits = FakeHitsFor("demo");
     const std::vector<std::array<const char*, 2>> names = {{"Demo 晴空", "林夏"},
@@ -139,12 +139,15 @@ TEST_F(SearchInWindowTest, EnterListsEveryHitWithItsPlayAddressAndCountsThem) {
                                                            {"Morning Demo", "The Loopbacks"},
                                                            {"海边的Demo", "苏小雨、陈默"},
                                                            {"Demo Tape No.5", "Fake Band"},
-                                                           {"城市灯火", "Demo乐队"}};
+                                                           {"城市灯火", "Demo乐队"},
+                                                           {"Demo 随身听", "夏天"}};
     ASSERT_EQ(hits.size(), names.size());
     std::vector<Row> expected;
     for (size_t i = 0; i < hits.size(); ++i) {
         expected.push_back(
-            {names[i][0], names[i][1], hits[i].fileHash, hits[i].id, AddressOf(hits[i].fileHash)});
+            {names[i][0], names[i][1], hits[i].fileHash, hits[i].id,
+             // The play data gives no address for the last one: it is found on activation.
+             hits[i].fileHash == testing::kDemoSongInfoHash ? "" : AddressOf(hits[i].fileHash)});
     }
     EXPECT_EQ(ListedRows(), expected);
     ExpectRequests(m_service.Requests(), "demo", expected);

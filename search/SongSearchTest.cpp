@@ -108,9 +108,11 @@ TEST_F(SearchSongsTest, FillsEveryCellOfEveryRowAndCountsThem) {
                            {"海边的Demo", "苏小雨、陈默", 3, "103880181", true},
                            {"Demo Tape No.5", "Fake Band", 4, "103880182", true},
                            {"城市灯火", "Demo乐队", 5, "103880183", true},
+                           // Its play data has no address for callers without a login.
+                           {"Demo 随身听", "夏天", 6, "103880184", false},
                        });
     EXPECT_EQ(m_report.Rows(), expected);
-    EXPECT_EQ(m_report.Counts(), std::vector<int32_t>{6});
+    EXPECT_EQ(m_report.Counts(), std::vector<int32_t>{7});
     ExpectRequestsFor(expected);
 }
 
@@ -254,7 +256,7 @@ TEST_F(SearchSongsTest, AServiceThatIsDownGivesNoRowsAndAnEmptyResponseText) {
     Search("demo");
     EXPECT_TRUE(m_report.Rows().empty());
     EXPECT_EQ(LastResponseText(), Text());
-    EXPECT_EQ(m_report.Counts(), (std::vector<int32_t>{6, 0}));
+    EXPECT_EQ(m_report.Counts(), (std::vector<int32_t>{7, 0}));
 }
 
 TEST_F(SearchSongsTest, ANotFoundAnswerGivesNoRows) {

@@ -29,6 +29,12 @@ FakeHit Hit(std::string songName, std::string singerName, std::string id) {
     return hit;
 }
 
+FakeHit DemoSongInfoHit() {
+    FakeHit hit = Hit("<em>Demo<\\/em> 随身听", "夏天", "103880184");
+    hit.fileHash = kDemoSongInfoHash;
+    return hit;
+}
+
 std::vector<FakeHit> DemoHits() {
     return {
         Hit("<em>Demo<\\/em> 晴空", "林夏", "103880178"),
@@ -37,6 +43,7 @@ std::vector<FakeHit> DemoHits() {
         Hit("海边的<em>Demo<\\/em>", "苏小雨、陈默", "103880181"),
         Hit("<em>Demo<\\/em> Tape No.5", "Fake Band", "103880182"),
         Hit("城市灯火", "<em>Demo<\\/em>乐队", "103880183"),
+        DemoSongInfoHit(),
     };
 }
 
@@ -177,8 +184,9 @@ std::string JunkBytes(std::size_t size) {
 }
 
 bool IsFallbackOnlyHash(std::string_view fileHash) {
-    return fileHash == kSongInfoHash || fileHash == kBackupUrlHash || fileHash == kTrackerHash ||
-           fileHash == kTooFrequentHash || fileHash == kNotJsonHash || fileHash == kTruncatedHash;
+    return fileHash == kSongInfoHash || fileHash == kDemoSongInfoHash ||
+           fileHash == kBackupUrlHash || fileHash == kTrackerHash || fileHash == kTooFrequentHash ||
+           fileHash == kNotJsonHash || fileHash == kTruncatedHash;
 }
 
 template <typename Predicate>

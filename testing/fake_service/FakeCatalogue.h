@@ -69,6 +69,10 @@ inline constexpr std::string_view kLocalFileAddress = "file:///etc/passwd";
 // The track of this hash is answered with a redirect to kLocalFileAddress.
 inline constexpr std::string_view kRedirectToFileHash = "F2000000000000000000000000000000";
 
+// The last hit of kDemoKeyword: its play data gives no address, as most songs' do today for
+// callers without a login, and the song info serves it.
+inline constexpr std::string_view kDemoSongInfoHash = "E4100000000000000000000000000000";
+
 // Hashes that only the fallback sources serve, or that break them. Their play data is refused
 // as the real service refuses callers without a login: 30020 with an object of no use, or 20010
 // with an empty array.

@@ -96,7 +96,8 @@ std::string SongInfoReplyBody(std::string_view hash, std::string_view mediaHost,
     if (hash == kBackupUrlHash) {
         return SongInfoBody(hash, "", quoted);
     }
-    const bool served = hash == kSongInfoHash || hash == kTooFrequentHash || IsOrdinaryHash(hash);
+    const bool served = hash == kSongInfoHash || hash == kDemoSongInfoHash ||
+                        hash == kTooFrequentHash || IsOrdinaryHash(hash);
     return served ? SongInfoBody(hash, address, quoted) : SongInfoBody(hash, "", "");
 }
 
