@@ -1,7 +1,8 @@
-// A 256 MiB download over loopback through ResumableDownload (with the real progress text after
-// every block), and, as the baseline, through the curl command line ("curl -s -o FILE URL"), in
-// the same run and from the same sender. Prints both throughputs, their ratio, and the peak
-// resident memory of each, measured in a child process of its own. The files go to /dev/shm when
+// Downloads of 16, 64 and 256 MiB over loopback through ResumableDownload (with the real progress
+// text after every block), and, as the baseline, through the curl command line ("curl -s -o FILE
+// URL"), in the same run and from the same sender. Prints both throughputs and the milliseconds
+// per MiB of each size, their ratio, and the peak resident memory of each for the largest size,
+// measured in a child process of its own. The files go to /dev/shm when
 // there is one, so the disk's speed does not hide the difference between the two.
 
 #include <arpa/inet.h>
@@ -14,11 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +36,19 @@ namespace {
 
 using namespace melvora;
 
-constexpr std::size_t kBodyBytes = 256U * 1024U * 1024U;
-constexpr std::size_t kChunkBytes = 1024U * 1024U;
+constexpr std::size_t kMebibyte = 1024U * 1024U;
+// The sizes measured, in MiB; the sender serves "/track-<MiB>.mp3" with a body of that size.
+constexpr std::array<std::size_t, 3> kSizesMebibytes = {16, 64, 256};
+constexpr std::size_t kChunkBytes = kMebibyte;
+
+// The body size a request target asks for: "/track-<MiB>.mp3".
+std::size_t BodyBytesOf(const std::string& request) {
+    const std::size_t start = request.find("/track-");
+    if (start == std::string::npos) {
+        return 0;
+    }
+    return std::strtoul(request.c_str() + start + 7, nullptr, 10) * kMebibyte;
+}
 
 // Streams one generated body per connection, one connection at a time, on a thread of its own;
 // the body is never held whole.
@@ -65,8 +80,9 @@ public:
         m_thread.join();
     }
 
-    [[nodiscard]] std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/track.mp3";
+    [[nodiscard]] std::string Url(std::size_t mebibytes) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/track-" +
+               std::to_string(mebibytes) + ".mp3";
     }
 
 private:
@@ -91,14 +107,14 @@ private:
             }
             request.append(buffer, static_cast<std::size_t>(got));
         }
-        const std::string head =
-            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodyBytes) +
-            "\r\nConnection: close\r\n\r\n";
+        const std::size_t bodyBytes = BodyBytesOf(request);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bodyBytes) +
+                                 "\r\nConnection: close\r\n\r\n";
         if (!SendAll(connection, head.data(), head.size())) {
             return;
         }
-        for (std::size_t sent = 0; sent < kBodyBytes;) {
-            const std::size_t count = std::min(m_chunk.size(), kBodyBytes - sent);
+        for (std::size_t sent = 0; sent < bodyBytes;) {
+            const std::size_t count = std::min(m_chunk.size(), bodyBytes - sent);
             if (!SendAll(connection, m_chunk.data(), count)) {
                 return;
             }
@@ -171,31 +187,34 @@ ChildResult RunChild(std::vector<std::string> arguments) {
     return result;
 }
 
-std::string g_url;
+const BodySender* g_sender = nullptr;
 std::string g_self;
-double g_oursBytesPerSecond = 0;
-double g_curlBytesPerSecond = 0;
+// The best throughput of each size, in bytes per second, by size in MiB.
+std::map<std::size_t, double> g_oursBytesPerSecond;
+std::map<std::size_t, double> g_curlBytesPerSecond;
 
 template <typename Run>
-void MeasureDownload(benchmark::State& state, double& bestBytesPerSecond, Run run) {
+void MeasureDownload(benchmark::State& state, std::map<std::size_t, double>& best, Run run) {
+    const auto mebibytes = static_cast<std::size_t>(state.range(0));
+    const std::size_t bodyBytes = mebibytes * kMebibyte;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!run()) {
+        if (!run(g_sender->Url(mebibytes), bodyBytes)) {
             state.SkipWithError("download failed");
             return;
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(seconds.count());
-        bestBytesPerSecond = std::max(bestBytesPerSecond, kBodyBytes / seconds.count());
+        best[mebibytes] =
+            std::max(best[mebibytes], static_cast<double>(bodyBytes) / seconds.count());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodyBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bodyBytes));
 }
 
 void BM_ResumableDownload(benchmark::State& state) {
     const auto file = ScratchFile("ours");
-    MeasureDownload(state, g_oursBytesPerSecond, [&] {
-        const bool done =
-            DownloadOnce(g_url, file) && std::filesystem::file_size(file) == kBodyBytes;
+    MeasureDownload(state, g_oursBytesPerSecond, [&](const std::string& url, std::size_t size) {
+        const bool done = DownloadOnce(url, file) && std::filesystem::file_size(file) == size;
         std::filesystem::remove(file);
         return done;
     });
@@ -203,10 +222,10 @@ void BM_ResumableDownload(benchmark::State& state) {
 
 void BM_CurlCommandLine(benchmark::State& state) {
     const auto file = ScratchFile("curl");
-    MeasureDownload(state, g_curlBytesPerSecond, [&] {
-        const ChildResult result = RunChild({"curl", "-s", "-o", file.string(), g_url});
+    MeasureDownload(state, g_curlBytesPerSecond, [&](const std::string& url, std::size_t size) {
+        const ChildResult result = RunChild({"curl", "-s", "-o", file.string(), url});
         const bool done = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0 &&
-                          std::filesystem::file_size(file) == kBodyBytes;
+                          std::filesystem::file_size(file) == size;
         std::filesystem::remove(file);
         return done;
     });
@@ -219,15 +238,21 @@ constexpr int kTurns = 4;
 void RegisterTurns() {
     for (int turn = 1; turn <= kTurns; ++turn) {
         const std::string suffix = "/turn:" + std::to_string(turn);
-        benchmark::RegisterBenchmark(("BM_ResumableDownload" + suffix).c_str(),
-                                     BM_ResumableDownload)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_CurlCommandLine" + suffix).c_str(), BM_CurlCommandLine)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        for (const std::size_t mebibytes : kSizesMebibytes) {
+            const auto size = static_cast<int64_t>(mebibytes);
+            benchmark::RegisterBenchmark(("BM_ResumableDownload" + suffix).c_str(),
+                                         BM_ResumableDownload)
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("BM_CurlCommandLine" + suffix).c_str(),
+                                         BM_CurlCommandLine)
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
     }
 }
 
@@ -239,7 +264,8 @@ int main(int argc, char** argv) {
         return DownloadOnce(argv[2], argv[3]) ? 0 : 1;
     }
     BodySender sender;
-    g_url = sender.Url();
+    g_sender = &sender;
+    const std::string largestUrl = sender.Url(kSizesMebibytes.back());
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
 
     RegisterTurns();
@@ -248,25 +274,27 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const auto oursFile = ScratchFile("ours-rss");
-    const ChildResult ours = RunChild({g_self, "--download-once", g_url, oursFile.string()});
+    const ChildResult ours = RunChild({g_self, "--download-once", largestUrl, oursFile.string()});
     std::filesystem::remove(oursFile);
     const auto curlFile = ScratchFile("curl-rss");
-    const ChildResult curl = RunChild({"curl", "-s", "-o", curlFile.string(), g_url});
+    const ChildResult curl = RunChild({"curl", "-s", "-o", curlFile.string(), largestUrl});
     std::filesystem::remove(curlFile);
 
-    constexpr double kMebibyte = 1024.0 * 1024.0;
-    std::printf("\nbody: %zu MiB over loopback, best turn of each above\n",
-                kBodyBytes / (1024U * 1024U));
-    std::printf("ResumableDownload : %8.1f MiB/s\n", g_oursBytesPerSecond / kMebibyte);
-    std::printf("curl command line : %8.1f MiB/s\n", g_curlBytesPerSecond / kMebibyte);
-    if (g_curlBytesPerSecond > 0) {
-        std::printf("throughput ratio (ours / curl): %.3f (goal >= 0.9)\n",
-                    g_oursBytesPerSecond / g_curlBytesPerSecond);
+    std::printf("\nbest turn of each, over loopback:\n");
+    std::printf("%8s  %14s  %10s  %14s  %10s  %12s\n", "size", "ours MiB/s", "ours ms/MiB",
+                "curl MiB/s", "curl ms/MiB", "ours / curl");
+    for (const std::size_t mebibytes : kSizesMebibytes) {
+        const double ours = g_oursBytesPerSecond[mebibytes] / kMebibyte;
+        const double curl = g_curlBytesPerSecond[mebibytes] / kMebibyte;
+        std::printf("%5zu MiB  %14.1f  %10.3f  %14.1f  %10.3f  %12.3f\n", mebibytes, ours,
+                    ours > 0 ? 1000.0 / ours : 0.0, curl, curl > 0 ? 1000.0 / curl : 0.0,
+                    curl > 0 ? ours / curl : 0.0);
     }
+    std::printf("goal: ours / curl >= 1.0\n");
     std::printf(
-        "peak RSS of one whole download in its own process: ours %.1f MiB%s, curl %.1f MiB"
-        " (goal: ours < 40 MiB)\n",
-        ours.peakKibibytes / 1024.0,
+        "peak RSS of one whole %zu MiB download in its own process: ours %.1f MiB%s, curl %.1f"
+        " MiB (goal: ours < 40 MiB)\n",
+        kSizesMebibytes.back(), ours.peakKibibytes / 1024.0,
         WIFEXITED(ours.status) && WEXITSTATUS(ours.status) == 0 ? "" : " (download failed)",
         curl.peakKibibytes / 1024.0);
     return 0;

@@ -15,6 +15,9 @@ constexpr int32_t kMaxRedirects = 10;
 constexpr std::chrono::seconds kConnectTimeout{60};
 // A connection that delivers less than a byte a second for this long counts as a failed read.
 constexpr std::chrono::seconds kStallTime{60};
+// Received in pieces much larger than a block: a receive per block costs a call through the
+// transfer for every 10 KiB. The writer still writes and reports block by block.
+constexpr std::size_t kReceiveBytes = std::size_t{256} * 1024;
 
 bool SetUp(HttpTransfer& transfer, const DownloadRequest& request) {
     // The block's own User-Agent line goes to the server; the agent text is what a proxy sees on
@@ -25,7 +28,7 @@ bool SetUp(HttpTransfer& transfer, const DownloadRequest& request) {
            transfer.SetHeaderLines(
                HeaderLines(DownloadHeaderBlock(request.mode, request.offset))) &&
            transfer.UseSystemProxy(AgentText()) &&
-           transfer.SetReceiveBlockSize(kDownloadBlockSize) &&
+           transfer.SetReceiveBlockSize(kReceiveBytes) &&
            transfer.SetConnectAndStallTimeouts(kConnectTimeout, kStallTime) &&
            transfer.SetCancellation(request.cancellation);
 }
