@@ -1,5 +1,6 @@
 #include "activation/TrackFiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -16,16 +17,10 @@ constexpr std::string_view kLyricsSuffix = ".lrc";
 // Checked on the UTF-8 form, where every byte below 0x80 is the ASCII character itself; in GBK
 // a backslash byte can be the second half of a Chinese character.
 bool IsUsableFileName(std::string_view utf8Name) {
-    if (utf8Name.empty()) {
-        return false;
-    }
-    for (const char c : utf8Name) {
+    return !utf8Name.empty() && std::ranges::none_of(utf8Name, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
+        return byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F;
+    });
 }
 
 }  // namespace

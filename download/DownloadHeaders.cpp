@@ -1,6 +1,6 @@
 #include "download/DownloadHeaders.h"
 
-#include <time.h>
+#include <ctime>
 
 namespace melvora::download {
 

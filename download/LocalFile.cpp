@@ -10,7 +10,7 @@ namespace melvora::download {
 
 namespace {
 constexpr mode_t kNewFileMode = 0644;
-constexpr std::size_t kWriteBufferBytes = 128 * 1024;
+constexpr std::size_t kWriteBufferBytes = std::size_t{128} * 1024;
 }  // namespace
 
 LocalFile::~LocalFile() {

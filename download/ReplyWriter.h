@@ -27,7 +27,7 @@ public:
     DownloadOutcome Finish(const TransferResult& result);
 
 private:
-    bool IsCancelled() const;
+    [[nodiscard]] bool IsCancelled() const;
     bool OpenFile();
 
     const DownloadRequest& m_request;

@@ -46,7 +46,7 @@ Text FailureMessage(FetchFailure failure) {
         case FetchFailure::ReadFailed:
             return "713 读取数据失败!"_gbk;
     }
-    return Text();
+    return {};
 }
 
 }  // namespace melvora

@@ -15,7 +15,7 @@ bool IsUnreserved(char c) {
 
 // RFC 3986's percent-encoding of a query value; the space becomes %20, not '+'.
 std::string PercentEncode(std::string_view utf8) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(utf8.size() * 3);
     for (const char c : utf8) {
