@@ -204,6 +204,11 @@ BENCHMARK(BM_SearchThirtyHits)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ConnectionsBaseline31BareFetches)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ConnectionsSearchThirtyHits)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConnectionsBaseline31BareFetches)
     ->Arg(20)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)

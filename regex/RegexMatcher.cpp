@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "regex/MatchOffsets.h"
+#include "regex/PatternCache.h"
 #include "regex/ReplacementTemplate.h"
 #include "regex/Utf16Pattern.h"
 #include "text/CodePage.h"
@@ -19,7 +20,7 @@ using namespace melvora::literals;
 struct RegexMatcher::Engine {
     Text pattern;
     RegexSearchOptions options;
-    std::unique_ptr<const Utf16Pattern> compiled;
+    std::shared_ptr<const Utf16Pattern> compiled;
 };
 
 struct RegexMatcher::MatchList {
@@ -72,7 +73,7 @@ bool RegexMatcher::Search(const Text& pattern, const Text& subject,
     auto engine = std::make_shared<Engine>();
     engine->options = options;
     engine->pattern = options.quotePlaceholder ? ReplaceQuotePlaceholders(pattern) : pattern;
-    engine->compiled = Utf16Pattern::Compile(
+    engine->compiled = CompiledPattern(
         Utf16FromGbk(engine->pattern),
         options.caseSensitive ? LetterMatching::CaseSensitive : LetterMatching::Caseless,
         options.multiline ? LineAnchors::EveryLine : LineAnchors::SubjectOnly);

@@ -34,6 +34,25 @@ std::size_t NextCharacter(std::u16string_view subject, std::size_t offset) {
     return offset;
 }
 
+// What a run needs beside the pattern when the pattern is JIT-compiled: a match context and a
+// JIT stack. Each thread keeps one of each, so a pattern shared between matchers and threads is
+// never written to while matching, and a run does not map and unmap a stack of its own.
+struct JitRunResources {
+    pcre2::MatchContext context{pcre2_match_context_create(nullptr)};
+    pcre2::JitStack jitStack{pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr)};
+
+    JitRunResources() {
+        if (context && jitStack) {
+            pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+        }
+    }
+};
+
+pcre2_match_context* ThisThreadsJitContext() {
+    thread_local const JitRunResources resources;
+    return resources.context && resources.jitStack ? resources.context.get() : nullptr;
+}
+
 }  // namespace
 
 struct Utf16Pattern::Compiled {
@@ -89,17 +108,7 @@ std::optional<MatchOffsets> Utf16Pattern::FindMatches(std::u16string_view subjec
     if (!data) {
         return std::nullopt;
     }
-    // The run owns its JIT stack and context, so a pattern shared between matchers is never
-    // written to while matching.
-    pcre2::MatchContext context;
-    pcre2::JitStack jitStack;
-    if (m_compiled->jitCompiled) {
-        context.reset(pcre2_match_context_create(nullptr));
-        jitStack.reset(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
-        if (context && jitStack) {
-            pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
-        }
-    }
+    pcre2_match_context* context = m_compiled->jitCompiled ? ThisThreadsJitContext() : nullptr;
 
     MatchOffsets matches(CaptureCount());
     const PCRE2_SPTR units = UnitsOf(subject);
@@ -110,8 +119,8 @@ std::optional<MatchOffsets> Utf16Pattern::FindMatches(std::u16string_view subjec
     // whole subject on every call and makes a global run quadratic.
     uint32_t utfCheck = 0;
     for (;;) {
-        const int rc = pcre2_match(code, units, length, start, retryOptions | utfCheck, data.get(),
-                                   context.get());
+        const int rc =
+            pcre2_match(code, units, length, start, retryOptions | utfCheck, data.get(), context);
         utfCheck = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (retryOptions == 0) {
