@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "app/ResultListColumns.h"
+#include "app/StatusBarWidget.h"
 
 namespace melvora {
 
@@ -45,9 +46,9 @@ QTableWidget* BuildResultList(QWidget& groupBox) {
 }
 
 // Two parts side by side without borders. Plain labels rather than status messages, because a
-// status message hides the parts from screen readers.
+// status message hides the parts from screen readers; the bar is a status bar to them.
 std::array<QLabel*, 2> BuildStatusBar(QWidget& window) {
-    auto* bar = Place(new QWidget(&window), "状态条1", QRect(0, 285, kClientWidth, 20));
+    auto* bar = Place(new StatusBarWidget(&window), "状态条1", QRect(0, 285, kClientWidth, 20));
     bar->setAccessibleName(QString::fromUtf8("状态条"));
     auto* part0 = Place(new QLabel(bar), "状态条1_部分0", QRect(0, 0, 120, 20));
     auto* part1 = Place(new QLabel(bar), "状态条1_部分1", QRect(120, 0, kClientWidth - 120, 20));
@@ -60,7 +61,13 @@ std::array<QLabel*, 2> BuildStatusBar(QWidget& window) {
 }  // namespace
 
 MainWindowWidgets BuildMainWindowLayout(QWidget& window) {
+    // A fixed size, which Qt gives the window manager as equal minimum and maximum sizes, and a
+    // frame without a maximise button, which Qt gives it as window functions without maximising.
+    // Without the second, window managers that read the functions still offer to maximise.
     window.setFixedSize(kClientWidth, kClientHeight);
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint);
 
     auto* label = Place(new QLabel(QString::fromUtf8("歌名或人名："), &window), "标签1",
                         QRect(8, 12, 72, 24));

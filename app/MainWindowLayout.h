@@ -19,7 +19,8 @@ inline constexpr int kClientWidth = 633;
 inline constexpr int kClientHeight = 305;
 
 // Creates the controls as children of `window` (which owns them), with their names, positions,
-// sizes, start texts and accessible names, and fixes the window's client size.
+// sizes, start texts and accessible names, fixes the window's client size and gives it a frame
+// that does not offer to maximise.
 MainWindowWidgets BuildMainWindowLayout(QWidget& window);
 
 }  // namespace melvora

@@ -20,11 +20,29 @@ Program::Program(ProgramParts parts)
                    activation::ActivateTrack(track, m_musicFolder, m_player, report, &token,
                                              &m_trackServices);
                },
-           .stop = [this] { activation::StopPlayback(m_player); }},
-          m_musicFolder) {}
+           .stop = [this] { StopPlayback(); }},
+          m_musicFolder) {
+    if (parts.mediaControlsBus) {
+        m_mediaControls = std::make_unique<mpris::MprisService>(
+            *parts.mediaControlsBus, m_player,
+            mpris::MprisActions{.stop = [this] { StopPlayback(); },
+                                .raise = [this] { RaiseWindow(); }});
+    }
+}
 
 Program::~Program() {
     End();
+}
+
+void Program::StopPlayback() {
+    activation::StopPlayback(m_player);
+}
+
+void Program::RaiseWindow() {
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 void Program::End() {

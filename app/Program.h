@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "activation/TrackServices.h"
 #include "app/MainWindow.h"
+#include "app/mpris/MprisService.h"
 #include "docking/WindowSystem.h"
 #include "playback/Player.h"
 #include "search/Endpoints.h"
@@ -20,10 +24,13 @@ struct ProgramParts {
     playback::Player& player;
     // Where the program keeps what it must remember between runs (the device id).
     std::filesystem::path configFolder;
+    // The bus to offer the desktop's media controls on (the session bus); none offers none.
+    std::optional<QDBusConnection> mediaControlsBus = std::nullopt;
 };
 
-// The program wired together: the main window, its search task running the song search, and
-// its double-click and stop button running the track activation and the player.
+// The program wired together: the main window, its search task running the song search, its
+// double-click and stop button running the track activation and the player, and the desktop's
+// media controls driving the same player.
 class Program {
 public:
     explicit Program(ProgramParts parts);
@@ -38,12 +45,19 @@ public:
     void End();
 
 private:
+    // The stop button's handler, which the media controls' Stop shares.
+    void StopPlayback();
+    // Shows the window, also from minimised, and makes it the active one.
+    void RaiseWindow();
+
     SongSearch m_search;
     std::filesystem::path m_musicFolder;
     activation::TrackServices m_trackServices;
     playback::Player& m_player;
-    // Declared last, so its task threads end before the search they run goes.
+    // Declared after what its task threads use, so they end before it goes.
     MainWindow m_window;
+    // Last: it stops hearing of the player and leaves the bus before anything it calls goes.
+    std::unique_ptr<mpris::MprisService> m_mediaControls;
 };
 
 }  // namespace melvora

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <filesystem>
 #include <memory>
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
                      .endpoints = Endpoints::FromEnvironment(),
                      .musicFolder = MusicFolderOfThisRun(),
                      .player = player,
-                     .configFolder = ConfigFolder()});
+                     .configFolder = ConfigFolder(),
+                     // The desktop's media controls, when there is a session bus to offer them on.
+                     .mediaControlsBus = QDBusConnection::sessionBus()});
     program.Window().show();
     const int exitCode = QApplication::exec();
     // Closing the window has cancelled and joined the tasks; this makes sure of it before the

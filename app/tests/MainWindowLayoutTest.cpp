@@ -175,6 +175,43 @@ TEST_F(MainWindowLayoutTest, ScreenReadersCanReadEveryControl) {
         QAccessible::queryAccessibleInterface(parts[0])->text(QAccessible::Description).isEmpty());
 }
 
+TEST_F(MainWindowLayoutTest, TheStatusBarIsAStatusBarToScreenReadersWithItsPartsAsLabels) {
+    auto* bar = FindControl<QWidget>(m_window, "状态条1");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StatusBar);
+    EXPECT_EQ(accessible->text(QAccessible::Name), Utf8("状态条"));
+
+    SetStatusText(testing::WidgetsOf(m_window), 0, "歌曲数量：30"_gbk);
+    SetStatusText(testing::WidgetsOf(m_window), 1, "正在播放：[晴天.mp3]"_gbk);
+    const char* const texts[] = {"歌曲数量：30", "正在播放：[晴天.mp3]"};
+    ASSERT_EQ(accessible->childCount(), 2);
+    for (int part = 0; part < 2; ++part) {
+        SCOPED_TRACE(part);
+        QAccessibleInterface* child = accessible->child(part);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->role(), QAccessible::StaticText);
+        EXPECT_EQ(child->text(QAccessible::Name), Utf8(texts[part]));
+        EXPECT_EQ(child->parent()->object(), bar);
+    }
+    // The other controls keep the roles Qt gives them.
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(FindControl<QWidget>(m_window, "分组框1"))->role(),
+        QAccessible::Grouping);
+}
+
+TEST_F(MainWindowLayoutTest, TheFrameOffersToMinimiseAndCloseButNotToMaximise) {
+    const Qt::WindowFlags flags = m_window.windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowFullscreenButtonHint));
+    // Without CustomizeWindowHint the platform would add the maximise button back.
+    for (const Qt::WindowType wanted :
+         {Qt::Window, Qt::CustomizeWindowHint, Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
+          Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(wanted)) << wanted;
+    }
+}
+
 TEST_F(MainWindowLayoutTest, TheLabelsUseAChineseFont) {
     EXPECT_EQ(QApplication::font().family(), "WenQuanYi Micro Hei");
     EXPECT_EQ(FindControl<QLabel>(m_window, "标签1")->font().family(), "WenQuanYi Micro Hei");
