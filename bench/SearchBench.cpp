@@ -1,12 +1,12 @@
-// A whole search with a full page of 30 hits against the fake music service, which waits a fixed
-// delay d before every reply. A search makes 31 requests in sequence, so 31·d is its floor; the
-// baseline measured beside it is the same 31 requests made bare with HttpFetch. The service runs
-// as a separate process, so the process CPU time counted here is the search's own.
+// Whole searches of 1, 10 and 30 hits against the fake music service, which waits a fixed delay
+// d before every reply. A search of n hits makes n + 1 requests in sequence, so (n + 1)·d is its
+// floor; the baseline measured beside it is the same requests made bare with HttpFetch. The
+// service runs as a separate process, so the process CPU time counted here is the search's own.
 //
-// The "Connections" runs charge d more for every new connection, as a real network charges a
-// round trip for each, and keep connections open as a real service does. A search that reuses
-// one connection per host (two hosts on the real service) then has 31·d + 2·d as its floor; one
-// that opened a connection for every request would take 62·d.
+// With "charged", the service keeps connections open, as the real one does, and charges d more
+// for every new connection, as a real network charges a round trip for each. A search that
+// reuses one connection per host (two hosts on the real service) then has (n + 1)·d + 2·d as its
+// floor; one that opened a connection for every request would take 2·(n + 1)·d.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -31,8 +31,6 @@ extern char** environ;
 namespace {
 
 using melvora::Text;
-
-constexpr int kRequestsPerSearch = 31;
 
 // The service built in the same tree (bench/../testing/fake_service), unless
 // MELVORA_FAKE_SERVICE names another.
@@ -120,9 +118,19 @@ double ProcessCpuMilliseconds() {
 
 // Runs `body` once per iteration and reports wall and CPU milliseconds per iteration beside the
 // 31·d floor.
+// The keyword of the fake service with that many hits.
+std::string KeywordFor(int64_t hits) {
+    return hits == 1 ? "one" : hits == 10 ? "ten" : "thirty";
+}
+
+// Runs `body` once per iteration and reports wall and CPU milliseconds per iteration beside the
+// floor of its requests, and the CPU per hit. Arguments: the number of hits (1, 10 or 30), the
+// delay d in milliseconds, and whether new connections are charged d as well.
 template <typename Body>
-void Measure(benchmark::State& state, Body body, bool chargeConnections = false) {
-    const int delay = static_cast<int>(state.range(0));
+void Measure(benchmark::State& state, Body body) {
+    const int64_t hits = state.range(0);
+    const int delay = static_cast<int>(state.range(1));
+    const bool chargeConnections = state.range(2) != 0;
     ServiceProcess service(delay, chargeConnections);
     if (!service.Ready()) {
         state.SkipWithError(
@@ -132,89 +140,91 @@ void Measure(benchmark::State& state, Body body, bool chargeConnections = false)
     melvora::Endpoints endpoints;
     endpoints.searchHost = service.Host();
     endpoints.playHost = service.Host();
+    const std::string keyword = KeywordFor(hits);
 
     const double cpuBefore = ProcessCpuMilliseconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        body(endpoints);
+        body(state, endpoints, keyword, hits);
     }
     const double wall =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
             .count();
     const double cpu = ProcessCpuMilliseconds() - cpuBefore;
     const auto iterations = static_cast<double>(state.iterations());
-    // With connections charged, the two hosts of the real service cost one connection each.
-    const double floor = (kRequestsPerSearch + (chargeConnections ? 2 : 0)) * delay;
+    // One search request and one play-data request per hit; with connections charged, the two
+    // hosts of the real service cost one connection each.
+    const auto requests = static_cast<double>(hits + 1);
+    const double floor = (requests + (chargeConnections ? 2 : 0)) * delay;
     state.counters["floor_ms"] = floor;
     state.counters["wall_ms"] = wall / iterations;
     state.counters["wall_per_floor"] = floor > 0 ? wall / iterations / floor : 0.0;
     state.counters["cpu_ms"] = cpu / iterations;
+    state.counters["cpu_ms_per_request"] = cpu / iterations / requests;
 }
 
-void SearchThirty(benchmark::State& state, const melvora::Endpoints& endpoints) {
-    melvora::testing::RecordingSearchReport report;
-    melvora::SongSearch search(endpoints);
-    const melvora::CancellationToken cancellation;
-    search.SearchSongs("thirty", report, cancellation);
-    if (report.RowCount() != 30) {
-        state.SkipWithError("the search did not fill 30 rows");
+void BM_Search(benchmark::State& state) {
+    Measure(state, [](benchmark::State& state, const melvora::Endpoints& endpoints,
+                      const std::string& keyword, int64_t hits) {
+        melvora::testing::RecordingSearchReport report;
+        melvora::SongSearch search(endpoints);
+        const melvora::CancellationToken cancellation;
+        search.SearchSongs(Text(keyword), report, cancellation);
+        if (report.RowCount() != hits) {
+            state.SkipWithError("the search did not fill every row");
+        }
+    });
+}
+
+// The same requests without matching or controls: what the network part alone costs.
+void BM_BareFetches(benchmark::State& state) {
+    Measure(state, [](benchmark::State& /*state*/, const melvora::Endpoints& endpoints,
+                      const std::string& keyword, int64_t hits) {
+        benchmark::DoNotOptimize(
+            melvora::HttpFetch({.url = melvora::SearchUrl(endpoints, Text(keyword)), .method = 0}));
+        for (int64_t i = 0; i < hits; ++i) {
+            benchmark::DoNotOptimize(melvora::HttpFetch(
+                {.url = Text("http://" + endpoints.playHost +
+                             "/yy/index.php?r=play/getdata&hash=0&album_id=0&_=0")}));
+        }
+    });
+}
+
+// The baseline first, then the search, for each size: CPU at d = 0 on reused connections (the
+// real service keeps them open) and on a new connection per request; wall time against the
+// floor at d = 20 ms with connections charged.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int64_t hits : {1, 10, 30}) {
+        benchmark->Args({hits, 0, 1});
+    }
+    benchmark->Args({30, 0, 0});
+}
+
+void SizesAtTwentyMilliseconds(benchmark::internal::Benchmark* benchmark) {
+    for (const int64_t hits : {1, 10, 30}) {
+        benchmark->Args({hits, 20, 1});
     }
 }
 
-// The same 31 requests without matching or controls: what the network part alone costs.
-void ThirtyOneBareFetches(const melvora::Endpoints& endpoints) {
-    benchmark::DoNotOptimize(
-        melvora::HttpFetch({.url = melvora::SearchUrl(endpoints, "thirty"), .method = 0}));
-    for (int i = 1; i < kRequestsPerSearch; ++i) {
-        benchmark::DoNotOptimize(melvora::HttpFetch(
-            {.url = Text("http://" + endpoints.playHost +
-                         "/yy/index.php?r=play/getdata&hash=0&album_id=0&_=0")}));
-    }
-}
-
-void BM_SearchThirtyHits(benchmark::State& state) {
-    Measure(state,
-            [&state](const melvora::Endpoints& endpoints) { SearchThirty(state, endpoints); });
-}
-
-void BM_Baseline31BareFetches(benchmark::State& state) {
-    Measure(state, ThirtyOneBareFetches);
-}
-
-void BM_ConnectionsSearchThirtyHits(benchmark::State& state) {
-    Measure(
-        state, [&state](const melvora::Endpoints& endpoints) { SearchThirty(state, endpoints); },
-        /*chargeConnections=*/true);
-}
-
-void BM_ConnectionsBaseline31BareFetches(benchmark::State& state) {
-    Measure(state, ThirtyOneBareFetches, /*chargeConnections=*/true);
-}
-
-BENCHMARK(BM_Baseline31BareFetches)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchThirtyHits)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Baseline31BareFetches)
-    ->Arg(20)
+BENCHMARK(BM_BareFetches)
+    ->ArgNames({"hits", "d", "charged"})
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Search)
+    ->ArgNames({"hits", "d", "charged"})
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BareFetches)
+    ->ArgNames({"hits", "d", "charged"})
+    ->Apply(SizesAtTwentyMilliseconds)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_SearchThirtyHits)
-    ->Arg(20)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ConnectionsBaseline31BareFetches)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ConnectionsSearchThirtyHits)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConnectionsBaseline31BareFetches)
-    ->Arg(20)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ConnectionsSearchThirtyHits)
-    ->Arg(20)
+BENCHMARK(BM_Search)
+    ->ArgNames({"hits", "d", "charged"})
+    ->Apply(SizesAtTwentyMilliseconds)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

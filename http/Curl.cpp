@@ -13,6 +13,32 @@ bool EnsureGlobalInit() {
     return ready;
 }
 
+namespace {
+
+EasyHandle& SpareHandle() {
+    thread_local EasyHandle spare;
+    return spare;
+}
+
+}  // namespace
+
+EasyHandle TakeEasyHandle() {
+    if (!EnsureGlobalInit()) {
+        return nullptr;
+    }
+    if (EasyHandle spare = std::move(SpareHandle())) {
+        curl_easy_reset(spare.get());
+        return spare;
+    }
+    return EasyHandle(curl_easy_init());
+}
+
+void ReturnEasyHandle(EasyHandle easy) {
+    if (easy && !SpareHandle()) {
+        SpareHandle() = std::move(easy);
+    }
+}
+
 std::string GetUrlPart(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
     if (curl_url_get(url, part, &raw, 0) != CURLUE_OK || raw == nullptr) {

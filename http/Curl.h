@@ -30,6 +30,16 @@ struct StringCleanup {
 };
 using String = std::unique_ptr<char, StringCleanup>;
 
+// An easy handle for one transfer: this thread's spare one, reset to curl's defaults, when there
+// is one, else a new one. A handle carries an engine of its own (with a wake-up socket pair) that
+// costs more to set up than a whole request on a reused connection takes, so each thread keeps
+// the handle of its last transfer for its next. Null when curl cannot be started.
+EasyHandle TakeEasyHandle();
+// Keeps `easy` as this thread's spare handle, or cleans it up when there is one already. Easy
+// handles never keep cookies here (their cookie engine is never switched on), so nothing of one
+// transfer's exchange carries over to the next but the shared connections.
+void ReturnEasyHandle(EasyHandle easy);
+
 // A curl_slist that frees itself. Append keeps the list intact when curl cannot grow it.
 class HeaderList {
 public:

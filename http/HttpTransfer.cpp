@@ -45,9 +45,11 @@ struct HttpTransfer::State {
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    ~State() = default;
+    // The handle goes back for the thread's next transfer; curl_easy_reset drops every option
+    // that points into this state before it is used again.
+    ~State() { curl::ReturnEasyHandle(std::move(easy)); }
 
-    curl::EasyHandle easy{curl::EnsureGlobalInit() ? curl_easy_init() : nullptr};
+    curl::EasyHandle easy = curl::TakeEasyHandle();
     curl::HeaderList headerLines;
 
     // Watched while a transfer runs.

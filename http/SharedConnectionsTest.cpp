@@ -51,11 +51,13 @@ TEST(SharedConnectionsTest, CookiesOfOneReplyNeverReachTheNextRequest) {
 // The cancelled request sat on a connection an earlier request had opened; the cancellation
 // must reach it, and the next request must not inherit the broken connection.
 TEST(SharedConnectionsTest, ACancelledRequestOnAReusedConnectionEndsAndTheNextOneWorks) {
-    LoopbackServer server;
-    server.Enqueue(Reply::Ok("warm"));
-    ASSERT_EQ(HttpFetch({.url = Text(server.Url("/warm"))}), Text("warm"));
+    // Answered by path rather than from a script: a reply taken from a script by the silent
+    // request's connection thread could otherwise race with the next request's.
+    LoopbackServer server([](const RecordedRequest& request) {
+        return request.Target() == "/silent" ? Reply::Silence() : Reply::Ok(request.Target());
+    });
+    ASSERT_EQ(HttpFetch({.url = Text(server.Url("/warm"))}), Text("/warm"));
 
-    server.Enqueue(Reply::Silence());
     CancellationToken cancellation;
     HttpFetchVariables variables;
     std::thread request([&] {
@@ -70,8 +72,7 @@ TEST(SharedConnectionsTest, ACancelledRequestOnAReusedConnectionEndsAndTheNextOn
     EXPECT_TRUE(variables.rawBody.empty());
     EXPECT_NE(variables.statusText, Text("200 OK"));
 
-    server.Enqueue(Reply::Ok("after"));
-    EXPECT_EQ(HttpFetch({.url = Text(server.Url("/after"))}), Text("after"));
+    EXPECT_EQ(HttpFetch({.url = Text(server.Url("/after"))}), Text("/after"));
     EXPECT_EQ(server.ConnectionCount(), 2);
 }
 

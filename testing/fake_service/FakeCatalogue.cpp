@@ -56,6 +56,11 @@ std::vector<FakeHit> ThirtyHits() {
     return hits;
 }
 
+std::vector<FakeHit> FirstOf(std::vector<FakeHit> hits, std::size_t count) {
+    hits.resize(std::min(count, hits.size()));
+    return hits;
+}
+
 std::vector<FakeHit> ShiftHits() {
     std::vector<FakeHit> hits = {Hit("Alpha", "Ann", "301"), Hit("Beta", "Bob", "302"),
                                  Hit("Gamma", "Cid", "303")};
@@ -114,6 +119,8 @@ const std::map<std::string, std::vector<FakeHit>, std::less<>>& Catalogue() {
     static const std::map<std::string, std::vector<FakeHit>, std::less<>> catalogue = {
         {std::string(kDemoKeyword), DemoHits()},
         {std::string(kThirtyKeyword), ThirtyHits()},
+        {std::string(kOneKeyword), FirstOf(ThirtyHits(), 1)},
+        {std::string(kTenKeyword), FirstOf(ThirtyHits(), 10)},
         {std::string(kShiftKeyword), ShiftHits()},
         {std::string(kOriSongKeyword), OriSongHits()},
         {std::string(kQuirksKeyword), QuirksHits()},

@@ -28,6 +28,9 @@ struct FakeHit {
 inline constexpr std::string_view kDemoKeyword = "demo";
 // Exactly 30 hits, a full first page.
 inline constexpr std::string_view kThirtyKeyword = "thirty";
+// The first one and the first ten of those, for measuring how a search's cost grows.
+inline constexpr std::string_view kOneKeyword = "one";
+inline constexpr std::string_view kTenKeyword = "ten";
 // The service's error reply.
 inline constexpr std::string_view kErrorKeyword = "error";
 // The second hit lacks its FileHash key.
