@@ -105,8 +105,9 @@ DownloadOutcome ActivateTrack(const TrackRequest& track, const std::filesystem::
     }
 
     // rename(2) replaces an existing track file in one step. When it fails (the folder went
-    // away, say), the temporary file stays and the next activation offers to resume it.
-    std::rename(files->temporaryPath.c_str(), files->trackPath.c_str());
+    // away, say), the temporary file stays and the next activation offers to resume it; the
+    // completion is reported all the same, as it always has been.
+    (void)std::rename(files->temporaryPath.c_str(), files->trackPath.c_str());
     report.TrackDownloaded(files->trackFileName);
 
     if (report.PlayAfterDownload()) {

@@ -30,7 +30,7 @@ EasyHandle TakeEasyHandle() {
         curl_easy_reset(spare.get());
         return spare;
     }
-    return EasyHandle(curl_easy_init());
+    return EasyHandle{curl_easy_init()};
 }
 
 void ReturnEasyHandle(EasyHandle easy) {

@@ -1,5 +1,6 @@
 #include "http/RequestHeaders.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -120,12 +121,8 @@ Text CookieName(const Text& item) {
 }
 
 bool HasCookieNamed(const std::vector<Text>& items, const Text& name) {
-    for (const Text& item : items) {
-        if (CookieName(item) == name) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(items,
+                               [&name](const Text& item) { return CookieName(item) == name; });
 }
 
 Text RemoveDuplicateItems(const Text& text, const Text& separator) {

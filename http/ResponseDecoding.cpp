@@ -24,7 +24,7 @@ Text DetectCharset(const Text& bodyText, RegexMatcher& matcher) {
     // The cut is by bytes and may split a two-byte character; the pattern only looks at ASCII.
     const Text probe = bodyText.Slice(0, kProbeBytes);
     if (!matcher.Search(kCharsetPattern, probe)) {
-        return Text();
+        return {};
     }
     return matcher.SubMatchText(1, 1);
 }

@@ -31,7 +31,7 @@ std::string EscapeAfterAuthority(std::string_view url) {
 }  // namespace
 
 std::string EscapeForWire(std::string_view bytes) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(bytes.size());
     for (const char c : bytes) {
