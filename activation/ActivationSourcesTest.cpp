@@ -21,10 +21,10 @@ namespace melvora::activation {
 namespace {
 
 using testing::FakeMusicService;
-using testing::HttpRequestHead;
-using testing::RecordingTrackReport;
 using testing::FolderListing;
+using testing::HttpRequestHead;
 using testing::ReadWholeFile;
+using testing::RecordingTrackReport;
 using testing::ScratchFolder;
 
 // The path of each request the service saw, in order ("/media/HASH.mp3", "/i/", ...).

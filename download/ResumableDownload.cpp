@@ -27,8 +27,7 @@ bool SetUp(HttpTransfer& transfer, const DownloadRequest& request) {
            transfer.FollowRedirects(kMaxRedirects) &&
            transfer.SetHeaderLines(
                HeaderLines(DownloadHeaderBlock(request.mode, request.offset))) &&
-           transfer.UseSystemProxy(AgentText()) &&
-           transfer.SetReceiveBlockSize(kReceiveBytes) &&
+           transfer.UseSystemProxy(AgentText()) && transfer.SetReceiveBlockSize(kReceiveBytes) &&
            transfer.SetConnectAndStallTimeouts(kConnectTimeout, kStallTime) &&
            transfer.SetCancellation(request.cancellation);
 }
