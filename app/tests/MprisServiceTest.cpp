@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,7 +12,6 @@
 #include <QDBusVariant>
 #include <QTest>
 #include <QUrl>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -37,24 +35,6 @@ const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kName = QStringLiteral("org.mpris.MediaPlayer2.melvora");
 constexpr int kLimitMs = 10000;
-
-// QtDBus needs an application object; one serves every test.
-class CoreApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_application = std::make_unique<QCoreApplication>(m_argc, m_argv.data());
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_programName[11] = "mpris_test";
-    std::array<char*, 2> m_argv{m_programName, nullptr};
-    std::unique_ptr<QCoreApplication> m_application;
-};
-
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CoreApplicationEnvironment());
 
 class MprisServiceTest : public ::testing::Test {
 protected:

@@ -38,6 +38,8 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::Start() {
                     ("melvora-bus-" + std::to_string(getpid()) + "-" + std::to_string(++started));
     std::error_code error;
     std::filesystem::create_directories(bus->m_folder, error);
+    // As a runtime folder must be: the owner's alone.
+    std::filesystem::permissions(bus->m_folder, std::filesystem::perms::owner_all, error);
     if (error) {
         return nullptr;
     }
@@ -46,6 +48,9 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::Start() {
     bus->m_daemon = ChildProcess::Start({
         .arguments = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
                       "--address=" + bus->m_address},
+        // The services it starts keep their sockets there (the accessibility bus's among them),
+        // not in a folder that every test and the user's own session share.
+        .environment = {{"XDG_RUNTIME_DIR", bus->m_folder.string()}},
         .silent = true,
     });
     if (!bus->m_daemon || !Eventually([&] { return Accepts(socket); })) {

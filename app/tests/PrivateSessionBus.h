@@ -22,6 +22,8 @@ public:
 
     // The value for DBUS_SESSION_BUS_ADDRESS.
     [[nodiscard]] const std::string& Address() const { return m_address; }
+    // The XDG_RUNTIME_DIR of the bus and of what it starts, a folder of its own.
+    [[nodiscard]] const std::filesystem::path& RuntimeFolder() const { return m_folder; }
 
 private:
     PrivateSessionBus() = default;
