@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWindow>
@@ -23,7 +24,8 @@ MainWindow::MainWindow(WindowSystem& windowSystem, SearchBody searchBody, TrackH
                        const std::filesystem::path& musicFolder)
     : m_widgets(BuildMainWindowLayout(*this)),
       m_docking(windowSystem),
-      m_timer([this] { DockTimerTick(); }),
+      m_timer([this](DockTimer::Due due) { DockTimerTick(due); }),
+      m_dockingEvents(m_docking, [this] { m_timer.Wake(); }),
       m_searchBody(std::move(searchBody)),
       m_tracks(std::move(tracks)) {
     setWindowTitle(QStringLiteral("Melvora"));
@@ -34,6 +36,8 @@ MainWindow::MainWindow(WindowSystem& windowSystem, SearchBody searchBody, TrackH
     connect(m_widgets.stopButton, &QPushButton::clicked, this, [this] { StopPlayback(); });
     connect(m_widgets.controls.resultList, &QTableWidget::cellDoubleClicked, this,
             [this] { ActivateTrack(); });
+    // The tick reads the box: ticked it docks, unticked it leaves the topmost band.
+    connect(m_widgets.controls.docking, &QCheckBox::toggled, this, [this] { m_timer.Wake(); });
     new KeyPressFilter(m_widgets.controls.searchBox, [this](int32_t keyCode, int32_t shiftState) {
         SearchBoxKeyPressed(keyCode, shiftState);
     });
@@ -62,6 +66,10 @@ void MainWindow::SetAlwaysOnTop(bool onTop) {
 
 void MainWindow::SetTimerPeriod(int32_t milliseconds) {
     m_timer.SetPeriod(milliseconds);
+    if (!m_timer.IsRunning()) {
+        // Nothing is to be announced while no tick would follow it.
+        m_docking.Pause();
+    }
 }
 
 void MainWindow::StartSearch() {
@@ -102,6 +110,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_docking.FrameMovedTo({.left = pos().x(), .top = pos().y()})) {
+        m_timer.Wake();
+    }
+}
+
 void MainWindow::ActivateTrack() {
     if (!m_tracks.activate) {
         return;
@@ -126,13 +141,17 @@ void MainWindow::StopPlayback() {
     }
 }
 
-void MainWindow::DockTimerTick() {
-    const std::optional<FramePosition> place =
-        m_docking.Tick(m_widgets.controls.docking->isChecked(), static_cast<WindowHandle>(winId()));
-    // The tick runs a hundred times a second: a frame already in place is not moved again.
+void MainWindow::DockTimerTick(DockTimer::Due due) {
+    const bool checked = m_widgets.controls.docking->isChecked();
+    const auto ownWindow = static_cast<WindowHandle>(winId());
+    const std::optional<FramePosition> place = due == DockTimer::Due::kRecheck
+                                                   ? m_docking.Recheck(checked, ownWindow)
+                                                   : m_docking.Tick(checked, ownWindow);
+    // A frame already in place is not moved again.
     if (place && pos() != QPoint(place->left, place->top)) {
         move(place->left, place->top);
     }
+    m_dockingEvents.TakeArrived();
 }
 
 }  // namespace melvora

@@ -8,6 +8,7 @@
 
 #include "activation/ActivateTrack.h"
 #include "app/DockTimer.h"
+#include "app/DockingEventWatch.h"
 #include "app/DownloadRunner.h"
 #include "app/MainWindowLayout.h"
 #include "app/SearchRunner.h"
@@ -66,6 +67,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A frame moved away from where the docking holds it (by the user, say) wakes the timer,
+    // whose next tick puts it back (see Docking::FrameMovedTo).
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // Double-click on a row of 歌曲超级列表框: downloads and plays the song on a worker
@@ -74,12 +78,15 @@ private:
     // Click on 按钮_停止: stops playback, at any time.
     void StopPlayback();
     // Every tick of 时钟1: keeps the window on top and docked beside the music client while
-    // 选择框2 is ticked, and off the top while it is not.
-    void DockTimerTick();
+    // 选择框2 is ticked, and off the top while it is not. The recheck also reads afresh what no
+    // event announces.
+    void DockTimerTick(DockTimer::Due due);
 
     MainWindowWidgets m_widgets;
     Docking m_docking;
     DockTimer m_timer;
+    // Wakes the timer when the window system announces a change the docking follows.
+    DockingEventWatch m_dockingEvents;
     SearchBody m_searchBody;
     TrackHandlers m_tracks;
     DownloadRunner m_downloadRunner;

@@ -29,8 +29,11 @@ public:
     // One docking step (see DockingStep): where the frame of `ownWindow` must go, or empty when
     // it stays where it is. Process names are as last read, except for the owners of new windows.
     std::optional<FramePosition> Tick(bool dockingChecked, WindowHandle ownWindow);
-    // The same step with every window owner's name read afresh: a process that renames itself or
-    // executes another program tells X nothing.
+    // The slow recheck of what no event announces. Every window owner's name is read afresh (a
+    // process that renames itself or executes another program tells X nothing), and when one has
+    // changed, or the topmost band is not what the box asks for (a request the window system could
+    // not make, say before the window was on screen), a step runs as Tick; otherwise nothing is
+    // asked of the window system and the frame stays.
     std::optional<FramePosition> Recheck(bool dockingChecked, WindowHandle ownWindow);
 
     // Takes what the window system announced; true when it calls for a step.
@@ -39,8 +42,15 @@ public:
     [[nodiscard]] int EventDescriptor() const { return m_windowSystem.EventDescriptor(); }
 
     // Where the last step put the frame, while the box was ticked and a client window visible;
-    // empty otherwise. A frame found elsewhere was moved by someone else and is due a step.
+    // empty otherwise.
     [[nodiscard]] const std::optional<FramePosition>& HeldPosition() const { return m_held; }
+
+    // The frame was found at `position` (it moved): true when a step is due to put it back where
+    // it is held, as after the user dragged it away. A window manager may keep the frame from the
+    // held place (off the screen's edge, say) and put it elsewhere; when it comes back to the same
+    // place after it was asked back from there, that place is accepted, so that the frame is not
+    // asked back in an endless loop.
+    bool FrameMovedTo(FramePosition position);
 
     // The steps stop until the next one (the timer was stopped): the windows are no longer
     // watched, so nothing is announced meanwhile, and the frame is held nowhere.
@@ -52,6 +62,8 @@ public:
     [[nodiscard]] bool IsAlwaysOnTop() const { return m_alwaysOnTop.IsOn(); }
 
 private:
+    void Hold(const std::optional<FramePosition>& place);
+
     WindowSystem& m_windowSystem;
     ProcessNameReader m_processNames;
     AlwaysOnTopSwitch m_alwaysOnTop;
@@ -60,6 +72,10 @@ private:
     // Filled by the window lookup during one enumeration and emptied right after it.
     std::vector<WindowEntry> m_collectedWindows;
     std::optional<FramePosition> m_held;
+    // Where the frame was when it was last asked back to the held place, and where the window
+    // manager kept it instead; both forgotten when the held place changes.
+    std::optional<FramePosition> m_askedBackFrom;
+    std::optional<FramePosition> m_keptAt;
 };
 
 }  // namespace melvora

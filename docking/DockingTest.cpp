@@ -135,10 +135,65 @@ TEST_F(DockingTest, TheRecheckFindsAClientThatOnlyRenamedItself) {
           .outerRect = {100, 50, 900, 650}}});
     ASSERT_EQ(m_docking.Tick(true, kOwnWindow), std::nullopt);
 
+    const int lookups = m_windowSystem.EnumerationCount();
+    EXPECT_EQ(m_docking.Recheck(true, kOwnWindow), std::nullopt);
+    EXPECT_EQ(m_windowSystem.EnumerationCount(), lookups) << "nothing changed: no lookup";
+
     self.Rename("KuGou.exe");
     EXPECT_FALSE(m_docking.TakeWindowEvents());
     EXPECT_EQ(m_docking.Tick(true, kOwnWindow), std::nullopt) << "names as they were read";
     EXPECT_EQ(m_docking.Recheck(true, kOwnWindow), (FramePosition{892, 68}));
+    EXPECT_EQ(m_docking.HeldPosition(), (FramePosition{892, 68}));
+    EXPECT_EQ(m_docking.Recheck(true, kOwnWindow), std::nullopt) << "nothing more changed";
+    EXPECT_EQ(m_docking.HeldPosition(), (FramePosition{892, 68})) << "still held there";
+}
+
+// The window manager drops an always-on-top request for a window that is not yet on screen; the
+// recheck asks again until it is made.
+TEST_F(DockingTest, TheRecheckRetriesAnAlwaysOnTopRequestThatFailed) {
+    m_windowSystem.SetAvailable(false);
+    ASSERT_EQ(m_docking.Tick(true, kOwnWindow), std::nullopt);
+    ASSERT_FALSE(m_docking.IsAlwaysOnTop());
+
+    m_windowSystem.SetAvailable(true);
+    m_docking.Recheck(true, kOwnWindow);
+    EXPECT_TRUE(m_docking.IsAlwaysOnTop());
+    const int lookups = m_windowSystem.EnumerationCount();
+    m_docking.Recheck(true, kOwnWindow);
+    EXPECT_EQ(m_windowSystem.EnumerationCount(), lookups);
+
+    m_docking.Recheck(false, kOwnWindow);
+    EXPECT_FALSE(m_docking.IsAlwaysOnTop()) << "unticked meanwhile";
+    EXPECT_EQ(m_windowSystem.AlwaysOnTopRequests(),
+              (std::vector<Request>{{kOwnWindow, true}, {kOwnWindow, true}, {kOwnWindow, false}}));
+}
+
+// A frame dragged away is put back; a window manager that keeps it elsewhere is asked once more,
+// and when the frame comes back to the same place from there, that place is kept.
+TEST_F(DockingTest, AFrameMovedAwayIsAskedBackUnlessTheManagerKeepsItThere) {
+    m_windowSystem.SetWindows({ClientWindow({100, 50, 900, 650})});
+    ASSERT_EQ(m_docking.Tick(true, kOwnWindow), (FramePosition{892, 68}));
+    EXPECT_FALSE(m_docking.FrameMovedTo({892, 68})) << "where it is held";
+
+    EXPECT_TRUE(m_docking.FrameMovedTo({10, 10})) << "dragged away";
+    EXPECT_TRUE(m_docking.FrameMovedTo({20, 10})) << "and further";
+    ASSERT_EQ(m_docking.Tick(true, kOwnWindow), (FramePosition{892, 68}));
+    EXPECT_FALSE(m_docking.FrameMovedTo({892, 68})) << "back";
+
+    // The manager keeps the frame from reaching the held place.
+    EXPECT_TRUE(m_docking.FrameMovedTo({892, 80}));
+    ASSERT_EQ(m_docking.Tick(true, kOwnWindow), (FramePosition{892, 68}));
+    EXPECT_FALSE(m_docking.FrameMovedTo({892, 68}));
+    EXPECT_FALSE(m_docking.FrameMovedTo({892, 80})) << "kept there again: accepted";
+    EXPECT_FALSE(m_docking.FrameMovedTo({892, 80}));
+    EXPECT_TRUE(m_docking.FrameMovedTo({300, 300})) << "another place is not accepted";
+
+    m_windowSystem.MoveWindow(kClient, {100, 62, 900, 662});
+    ASSERT_EQ(m_docking.Tick(true, kOwnWindow), (FramePosition{892, 80}));
+    EXPECT_TRUE(m_docking.FrameMovedTo({10, 10})) << "a new held place starts afresh";
+
+    EXPECT_EQ(m_docking.Tick(false, kOwnWindow), std::nullopt);
+    EXPECT_FALSE(m_docking.FrameMovedTo({10, 10})) << "unticked, nothing is held";
 }
 
 }  // namespace

@@ -84,28 +84,36 @@ Text ProcessNameReader::ExeNameOf(uint32_t processId) {
         const auto content = cmdline >= 0 ? ReadFromStart(cmdline, true) : std::nullopt;
         return content ? content->substr(0, content->find('\0')) : std::string();
     }));
-    return *open->name;
+    return open->name;
 }
 
 Text ProcessNameReader::RememberedExeNameOf(uint32_t processId) {
     const auto open = std::find_if(m_open.begin(), m_open.end(), [&](const OpenProcess& process) {
         return process.processId == processId;
     });
-    if (open != m_open.end() && open->name) {
-        return *open->name;
+    if (open != m_open.end()) {
+        return open->name;
     }
-    if (open == m_open.end() &&
-        std::find(m_missing.begin(), m_missing.end(), processId) != m_missing.end()) {
+    if (std::find(m_missing.begin(), m_missing.end(), processId) != m_missing.end()) {
         return {};
     }
     return ExeNameOf(processId);
 }
 
-void ProcessNameReader::ForgetNames() {
-    for (OpenProcess& process : m_open) {
-        process.name.reset();
+bool ProcessNameReader::RereadNames() {
+    std::vector<std::pair<uint32_t, Text>> remembered;
+    for (const OpenProcess& process : m_open) {
+        remembered.emplace_back(process.processId, process.name);
     }
-    m_missing.clear();
+    for (const uint32_t processId : m_missing) {
+        remembered.emplace_back(processId, Text());
+    }
+    // Read after the copy: a read drops the files of an ended process and may open new ones.
+    bool changed = false;
+    for (const auto& [processId, name] : remembered) {
+        changed = ExeNameOf(processId) != name || changed;
+    }
+    return changed;
 }
 
 void ProcessNameReader::KeepOnly(const std::vector<uint32_t>& processIds) {

@@ -26,11 +26,12 @@ public:
     // Reads the name now, as a fresh look at /proc would give it; empty when no such process runs.
     Text ExeNameOf(uint32_t processId);
     // The name as last read (empty for a process that did not run then); read only when this
-    // process was never asked about, or since ForgetNames.
+    // process was never asked about.
     Text RememberedExeNameOf(uint32_t processId);
-    // Lets every remembered name be read afresh when next asked for: nothing announces a process
-    // that renames itself or executes another program.
-    void ForgetNames();
+    // Reads every remembered name afresh, since nothing announces a process that renames itself
+    // or executes another program. True when one differs from what was remembered: a process that
+    // has ended counts, and so does one that now runs under an id that ran nothing before.
+    bool RereadNames();
     // Closes the files of every process not in `processIds`, and forgets its name.
     void KeepOnly(const std::vector<uint32_t>& processIds);
 
@@ -45,14 +46,14 @@ private:
         uint32_t processId = 0;
         FileDescriptor comm;
         FileDescriptor cmdline;
-        // As last read; empty while it is to be read afresh.
-        std::optional<Text> name;
+        // As last read.
+        Text name;
     };
 
     static std::optional<OpenProcess> Open(uint32_t processId);
 
     std::vector<OpenProcess> m_open;
-    // Ids asked about whose process did not run then; asked again only after ForgetNames.
+    // Ids asked about whose process did not run then; asked again only by RereadNames.
     std::vector<uint32_t> m_missing;
     // The windows last remembered with their process ids, sorted.
     std::vector<std::pair<WindowHandle, uint32_t>> m_windows;

@@ -72,7 +72,7 @@ TEST(ProcessNameReader, KeepsOnlyTheProcessesStillAskedFor) {
     EXPECT_EQ(reader.ExeNameOf(first.Pid()), Text("one"));
 }
 
-TEST(ProcessNameReader, RemembersNamesUntilToldToForgetThem) {
+TEST(ProcessNameReader, RemembersNamesUntilTheyAreReadAgain) {
     RenamedSelf self;
     const auto pid = static_cast<uint32_t>(getpid());
     auto child = std::make_optional(NamedChildProcess::WithComm("KuGou.exe"));
@@ -82,19 +82,22 @@ TEST(ProcessNameReader, RemembersNamesUntilToldToForgetThem) {
     EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("First.exe")) << "never asked: read";
     EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text("KuGou.exe"));
     EXPECT_EQ(reader.RememberedExeNameOf(999999999), Text());
+    EXPECT_FALSE(reader.RereadNames()) << "nothing changed";
 
     self.Rename("Second.exe");
-    child.reset();
     EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("First.exe"));
-    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text("KuGou.exe"));
-
     EXPECT_EQ(reader.ExeNameOf(pid), Text("Second.exe")) << "a read always looks";
     self.Rename("Third.exe");
     EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("Second.exe")) << "and is remembered";
 
-    reader.ForgetNames();
+    EXPECT_TRUE(reader.RereadNames()) << "renamed";
     EXPECT_EQ(reader.RememberedExeNameOf(pid), Text("Third.exe"));
-    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text()) << "ended meanwhile";
+    EXPECT_FALSE(reader.RereadNames());
+
+    child.reset();
+    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text("KuGou.exe"));
+    EXPECT_TRUE(reader.RereadNames()) << "ended";
+    EXPECT_EQ(reader.RememberedExeNameOf(childPid), Text());
     EXPECT_EQ(reader.OpenProcessCount(), 1U);
 }
 

@@ -24,7 +24,7 @@ int32_t ListWindows(WindowLookup& lookup, std::vector<WindowEntry>& collectedWin
 // Windows that give no process (id 0) and processes found ended are left out. Parent ids and
 // module paths are not read: the matching needs neither. A name is read from /proc only for the
 // owner of a window that `names` has not seen before; the others are as `names` remembers them
-// (see ProcessNameReader::ForgetNames). `names` keeps the files of exactly these processes open
+// (see ProcessNameReader::RereadNames). `names` keeps the files of exactly these processes open
 // and remembers these windows for the next call.
 std::vector<ProcessEntry> ProcessesOwning(const std::vector<WindowEntry>& windows,
                                           ProcessNameReader& names);

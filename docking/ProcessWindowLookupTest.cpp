@@ -112,7 +112,7 @@ TEST_F(ProcessWindowLookupTest, AgreesWithAMatchOverEveryRunningProcess) {
 }
 
 // Nothing announces a renamed process: its name is read again only for a new window of it (or
-// when the names are forgotten), so a lookup in which no window is new reads nothing.
+// when all are read again), so a lookup in which no window is new reads nothing.
 TEST_F(ProcessWindowLookupTest, ReadsTheNamesOfTheOwnersOfNewWindowsOnly) {
     RenamedSelf self;
     self.Rename("First.exe");
@@ -129,7 +129,7 @@ TEST_F(ProcessWindowLookupTest, ReadsTheNamesOfTheOwnersOfNewWindowsOnly) {
         << "a new window of the process: read afresh";
 
     self.Rename("Third.exe");
-    m_names.ForgetNames();
+    EXPECT_TRUE(m_names.RereadNames());
     EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "Third.exe"), 0x100U);
     EXPECT_EQ(FindProcessWindow(m_windowSystem, m_collected, m_names, "KuGou.exe"), 0x200U);
 }

@@ -13,6 +13,7 @@
 #include "testing/fake_service/FakeMusicService.h"
 #include "testing/x11/ChildProcess.h"
 #include "testing/x11/FakeClient.h"
+#include "testing/x11/FrameWatch.h"
 #include "testing/x11/VirtualDisplay.h"
 #include "testing/x11/XWindowProbe.h"
 
@@ -23,6 +24,7 @@ using namespace std::chrono_literals;
 using testing::ChildProcess;
 using testing::FakeClient;
 using testing::FakeMusicService;
+using testing::FrameWatch;
 using testing::ScreenRect;
 using testing::VirtualDisplay;
 using testing::XWindowProbe;
@@ -38,10 +40,10 @@ struct Point {
     }
 };
 
-// Long enough for dozens of docking ticks, to show that something does not happen. These checks
-// cannot wait for an event instead: a tick that leaves the window where it is sends nothing to
-// the X server, and a stopped timer does nothing at all, so from outside the program nothing
-// marks that the ticks have run. The span is only waited, never measured.
+// Many times longer than the program takes to follow a move it is told of, to show that
+// something does not happen. These checks cannot wait for an event instead: a program that leaves
+// its window where it is sends nothing to the X server, so from outside nothing marks that it has
+// taken the client's move in. The span is only waited, never measured.
 constexpr auto kManyTicks = 500ms;
 
 // Control centres in the main window's client coordinates.
@@ -138,6 +140,44 @@ TEST_F(DockingWindowTest, DocksAgainstTheClientsRightEdgeAndFollowsIt) {
 
     ASSERT_TRUE(m_client->MoveFrame(300, 200));
     EXPECT_TRUE(FrameReaches({1092, 218})) << "now at " << FramePosition().value_or(Point{});
+}
+
+// Nothing asks the program to look again: the client's coming and its moves are announced by the
+// X server.
+TEST_F(DockingWindowTest, DocksToAClientThatComesLaterAndFollowsItThroughEveryMove) {
+    StartProgram();
+    ASSERT_TRUE(Eventually([&] { return IsOnTop(); }));
+    StartClient();
+    EXPECT_TRUE(FrameReaches({892, 68})) << "now at " << FramePosition().value_or(Point{});
+
+    const auto watch = FrameWatch::Connect(m_display->Name());
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(watch->Watch(m_window));
+    const Point clientPlaces[] = {{300, 200}, {150, 120}, {400, 60}};
+    for (const Point& place : clientPlaces) {
+        ASSERT_TRUE(m_client->MoveFrame(place.x, place.y));
+        EXPECT_TRUE(watch->WaitUntilAt(m_window, place.x + 800 - 8, place.y + 18))
+            << "the client went to " << place << "; the window is at "
+            << FramePosition().value_or(Point{});
+    }
+}
+
+TEST_F(DockingWindowTest, AFrameDraggedAwayIsPutBack) {
+    StartClient();
+    StartProgram();
+    ASSERT_TRUE(FrameReaches({892, 68}));
+    const auto watch = FrameWatch::Connect(m_display->Name());
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(watch->Watch(m_window));
+
+    ASSERT_TRUE(m_probe->MoveWindow(m_window, 1200, 600));
+    const auto away = watch->WaitUntil(m_window, [](const FrameWatch::Move& move) {
+        return Point{move.x, move.y} != Point{892, 68};
+    });
+    ASSERT_TRUE(away.has_value()) << "the frame did not leave its place";
+    EXPECT_TRUE(watch->WaitUntilAt(m_window, 892, 68))
+        << "left for (" << away->x << ", " << away->y << ") and not put back";
+    EXPECT_EQ(FramePosition(), (Point{892, 68}));
 }
 
 TEST_F(DockingWindowTest, WithoutTheClientTheWindowStaysWhereItIsAndOnTop) {

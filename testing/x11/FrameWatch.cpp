@@ -4,7 +4,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <map>
 
 #include "testing/x11/XcbTestSupport.h"
 
@@ -98,15 +97,17 @@ bool FrameWatch::Watch(uint32_t window) {
     return m_connection->Watch(window);
 }
 
-std::optional<FrameWatch::Move> FrameWatch::WaitUntilAt(uint32_t window, int32_t x, int32_t y,
-                                                        std::chrono::milliseconds limit) {
+std::optional<FrameWatch::Move> FrameWatch::WaitUntil(
+    uint32_t window, const std::function<bool(const Move&)>& wanted,
+    std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
-    size_t checked = 0;
+    size_t& passed = m_passed[window];
     for (;;) {
         const std::vector<Move>& moves = m_connection->MovesOf(window);
-        for (; checked < moves.size(); ++checked) {
-            if (moves[checked].x == x && moves[checked].y == y) {
-                return moves[checked];
+        while (passed < moves.size()) {
+            const Move& move = moves[passed++];
+            if (wanted(move)) {
+                return move;
             }
         }
         const auto left =
@@ -116,6 +117,12 @@ std::optional<FrameWatch::Move> FrameWatch::WaitUntilAt(uint32_t window, int32_t
         }
         m_connection->Take(std::max(left, std::chrono::milliseconds(1)));
     }
+}
+
+std::optional<FrameWatch::Move> FrameWatch::WaitUntilAt(uint32_t window, int32_t x, int32_t y,
+                                                        std::chrono::milliseconds limit) {
+    return WaitUntil(
+        window, [&](const Move& move) { return move.x == x && move.y == y; }, limit);
 }
 
 std::vector<FrameWatch::Move> FrameWatch::MovesOf(uint32_t window) {

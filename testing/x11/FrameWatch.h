@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +35,12 @@ public:
     // moves recorded start here.
     bool Watch(uint32_t window);
 
-    // Takes the reports until one puts the frame of `window` at (x, y), waiting for them up to
-    // `limit`; that report's move, or empty at the limit. The limit guards against a hang and is
-    // never a measurement.
+    // Takes the reports until one about the frame of `window`, later than the one the last wait
+    // for it gave, satisfies `wanted`; waits for them up to `limit`. That report's move, or empty
+    // at the limit. The limit guards against a hang and is never a measurement.
+    std::optional<Move> WaitUntil(uint32_t window, const std::function<bool(const Move&)>& wanted,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The same for a move that puts the frame at (x, y).
     std::optional<Move> WaitUntilAt(uint32_t window, int32_t x, int32_t y,
                                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
@@ -46,6 +51,8 @@ private:
     class Connection;
     explicit FrameWatch(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> m_connection;
+    // Per watched window, how many of its moves the waits have passed over.
+    std::map<uint32_t, size_t> m_passed;
 };
 
 }  // namespace melvora::testing
