@@ -50,6 +50,16 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# A Debian package, build-package/melvora_<version>_amd64.deb: the program built without its
+# tests, its menu entry, its icons and its AppStream metadata. tools/check-package checks one.
+.PHONY: package
+PACKAGE_DIR := build-package
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELVORA_WERROR=ON \
+		-DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_DIR)
+	cd $(PACKAGE_DIR) && cpack --config CPackConfig.cmake
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
