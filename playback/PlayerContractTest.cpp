@@ -11,6 +11,7 @@
 #include "playback/Mpg123SdlPlayer.h"
 #include "playback/RecordingPlayer.h"
 #include "testing/CaseName.h"
+#include "testing/Eventually.h"
 
 namespace melvora::playback {
 namespace {
@@ -149,7 +150,8 @@ TEST(RealPlayerStateTest, ATrackKnowsItsLengthAndEndingByItselfIsTold) {
 
     EXPECT_EQ(player.State().status, PlaybackStatus::Stopped);
     EXPECT_EQ(player.State().track, kShortTone);
-    EXPECT_GT(told.load(), toldWhilePlaying);
+    // Told from the player's thread, just after the state changed.
+    EXPECT_TRUE(testing::Eventually([&] { return told.load() > toldWhilePlaying; }));
     player.WhenStateChanges({});
     unsetenv("SDL_AUDIODRIVER");
 }
