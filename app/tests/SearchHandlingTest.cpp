@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +197,9 @@ TEST_F(OverlappingSearchTest, TheLatestSearchWinsAndRowsNeverMix) {
     m_searchBox->setText("second");
     m_searchButton->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_search.Saw("second finished"); }));
+    // The search posts its rows without waiting for them to be shown: the GUI thread carries out
+    // what is queued before the search's end is taken as the window's.
+    QCoreApplication::sendPostedEvents();
     m_window.EndSearches();
 
     EXPECT_EQ(m_search.Events(), (std::vector<Text>{"first started", "first cancelled",
