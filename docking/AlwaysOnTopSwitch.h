@@ -4,9 +4,9 @@
 
 namespace melvora {
 
-// The always-on-top state of one window. The docking tick sets it many times a second, so only a
-// real change of state reaches the window manager; a request the window system could not make is
-// not remembered, which lets the next call try again.
+// The always-on-top state of one window. Every docking step sets it, so only a real change of
+// state reaches the window manager; a request the window system could not make is not
+// remembered, which lets the next call (a later step, or the recheck) try again.
 class AlwaysOnTopSwitch {
 public:
     explicit AlwaysOnTopSwitch(WindowSystem& windowSystem) : m_windowSystem(windowSystem) {}

@@ -11,7 +11,8 @@ std::optional<FramePosition> Docking::Tick(bool dockingChecked, WindowHandle own
 }
 
 std::optional<FramePosition> Docking::Recheck(bool dockingChecked, WindowHandle ownWindow) {
-    const bool namesChanged = m_processNames.RereadNames();
+    // Unticked, the steps look nothing up, so no name matters.
+    const bool namesChanged = dockingChecked && m_processNames.RereadNames();
     if (!namesChanged && m_alwaysOnTop.IsOn() == dockingChecked) {
         return std::nullopt;
     }

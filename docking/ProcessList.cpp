@@ -22,8 +22,8 @@ namespace {
 // The kernel keeps at most TASK_COMM_LEN - 1 bytes of a command name.
 constexpr size_t kCommLength = 15;
 
-// A plain read: the docking tick reads a few of these files a hundred times a second, where a
-// stream's set-up would cost more than the read.
+// A plain read: a walk over /proc reads a few of these files for every process, where a stream's
+// set-up would cost more than the read.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -152,11 +152,12 @@ TEST_F(XcbWindowSystemTest, TheOuterRectangleIsTheFrameTheManagerDrew) {
     ASSERT_TRUE(Eventually([&] { return m_probe->FrameExtentsOf(window).has_value(); }));
     XcbWindowSystem windowSystem;
     std::optional<ScreenRect> frame;
+    // The manager sizes the frame around the client a moment after it has made it.
     ASSERT_TRUE(Eventually([&] {
         frame = m_probe->FrameRect(window);
-        return frame && windowSystem.OuterRect(window) == std::optional(ToTargetRect(*frame));
-    })) << "frame and outer rectangle disagree";
-    EXPECT_GT(frame->width, 320) << "the frame adds to the client";
+        return frame && frame->width > 320 &&
+               windowSystem.OuterRect(window) == std::optional(ToTargetRect(*frame));
+    })) << "frame and outer rectangle disagree, or the frame adds nothing to the client";
     EXPECT_TRUE(windowSystem.IsWindowVisible(window));
 }
 

@@ -58,6 +58,7 @@ void XcbWindowWatch::Follow(xcb_window_t window) {
     const xcb_window_t frame = ReadTopLevelAncestor(m_connection, window);
     if (frame != XCB_WINDOW_NONE && frame != window) {
         m_connection.SelectEvents(frame, kFrameEvents);
+        xcb_flush(m_connection.Get());
         m_followedFrame = frame;
     }
 }
@@ -169,8 +170,14 @@ void XcbWindowWatch::Handle(const xcb_generic_event_t& event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            if (m_followed != XCB_WINDOW_NONE &&
-                (notify.window == m_followed || notify.window == m_followedFrame)) {
+            // A manager that moves a frame tells the client so in a synthetic event of its own;
+            // the frame's event has told of that move already, and a second step would find
+            // nothing new.
+            const bool synthetic = (event.response_type & 0x80U) != 0;
+            const bool aboutFollowed =
+                notify.window == m_followedFrame ||
+                (notify.window == m_followed && !(synthetic && m_followedFrame != XCB_WINDOW_NONE));
+            if (m_followed != XCB_WINDOW_NONE && aboutFollowed) {
                 m_pending.followedMoved = true;
             }
             if (notify.event == root) {
