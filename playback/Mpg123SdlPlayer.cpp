@@ -28,7 +28,8 @@ struct Session {
 Mpg123SdlPlayer::Mpg123SdlPlayer() = default;
 
 Mpg123SdlPlayer::~Mpg123SdlPlayer() {
-    Stop();
+    std::lock_guard control(m_controlMutex);
+    StopLocked();
     // m_audio goes after the thread, which used it, has been joined.
 }
 

@@ -26,10 +26,12 @@ public:
     [[nodiscard]] bool CanQuit() const { return false; }
     [[nodiscard]] bool CanRaise() const { return true; }
     [[nodiscard]] bool HasTrackList() const { return false; }
-    [[nodiscard]] QString Identity() const;
-    [[nodiscard]] QString DesktopEntry() const;
-    [[nodiscard]] QStringList SupportedUriSchemes() const;
-    [[nodiscard]] QStringList SupportedMimeTypes() const;
+    [[nodiscard]] QString Identity() const { return QStringLiteral("Melvora"); }
+    // The menu entry melvora.desktop, named without its suffix.
+    [[nodiscard]] QString DesktopEntry() const { return QStringLiteral("melvora"); }
+    // The player opens nothing it is sent; it plays what the window downloads.
+    [[nodiscard]] QStringList SupportedUriSchemes() const { return {}; }
+    [[nodiscard]] QStringList SupportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
 
 public Q_SLOTS:
     void Raise();

@@ -5,7 +5,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QMetaObject>
 #include <QStringList>
 
 #include "app/mpris/MprisMetadata.h"
@@ -40,11 +39,9 @@ MprisService::MprisService(QDBusConnection bus, playback::Player& player, MprisA
     }
     Publish();
     // The player changes on its own threads as well (a track ending by itself, a download's
-    // worker starting one); the bus hears of it from this object's thread.
-    m_player.WhenStateChanges([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Publish(); }, Qt::QueuedConnection);
-    });
+    // worker starting one).
+    connect(this, &MprisService::PlayerChanged, this, &MprisService::Publish, Qt::QueuedConnection);
+    m_player.WhenStateChanges([this] { Q_EMIT PlayerChanged(); });
 }
 
 MprisService::~MprisService() {

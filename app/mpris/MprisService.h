@@ -45,6 +45,11 @@ public:
     [[nodiscard]] QString PlaybackStatus() const;
     [[nodiscard]] QVariantMap Metadata() const;
 
+Q_SIGNALS:
+    // The player's state has changed, on whichever thread changed it; the bus hears of it from
+    // this object's thread.
+    void PlayerChanged();
+
 private:
     // Takes the player's state; tells the bus what of it has changed since the last time.
     void Publish();

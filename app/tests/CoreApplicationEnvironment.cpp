@@ -18,8 +18,8 @@ public:
 
 private:
     int m_argc = 1;
-    char m_programName[12] = "dbus_client";
-    std::array<char*, 2> m_argv{m_programName, nullptr};
+    std::array<char, 12> m_programName{"dbus_client"};
+    std::array<char*, 2> m_argv{m_programName.data(), nullptr};
     std::unique_ptr<QCoreApplication> m_application;
 };
 

@@ -57,9 +57,8 @@ protected:
         m_display = testing::VirtualDisplay::Start();
         ASSERT_NE(m_display, nullptr) << "Xvfb with openbox did not start";
         m_probe = testing::XWindowProbe::Connect(m_display->Name());
-        m_hints = testing::WindowManagerHints::Connect(m_display->Name());
+        m_hints = std::make_unique<testing::WindowManagerHints>(m_display->Name());
         ASSERT_NE(m_probe, nullptr);
-        ASSERT_NE(m_hints, nullptr);
         m_bus = testing::PrivateSessionBus::Start();
         ASSERT_NE(m_bus, nullptr) << "dbus-daemon did not start (tools/install-deps installs it)";
         ASSERT_TRUE(m_service.Start());

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
+#include <algorithm>
 
 namespace melvora::testing {
 
@@ -13,22 +14,19 @@ PropertiesChangedRecorder::PropertiesChangedRecorder(QDBusConnection bus, const 
 }
 
 QVariant PropertiesChangedRecorder::Latest(const QString& property) const {
-    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) {
-        if (change->changed.contains(property)) {
-            return change->changed.value(property);
-        }
-    }
-    return {};
+    const auto latest =
+        std::find_if(m_changes.rbegin(), m_changes.rend(),
+                     [&](const Change& change) { return change.changed.contains(property); });
+    return latest == m_changes.rend() ? QVariant() : latest->changed.value(property);
 }
 
 void PropertiesChangedRecorder::Record(const QString& interfaceName, const QVariantMap& changed,
                                        const QStringList& invalidated) {
     QVariantMap unpacked;
-    for (auto entry = changed.begin(); entry != changed.end(); ++entry) {
-        const QVariant& value = entry.value();
-        unpacked.insert(entry.key(), value.userType() == qMetaTypeId<QDBusArgument>()
-                                         ? QVariant(qdbus_cast<QVariantMap>(value))
-                                         : value);
+    for (const auto& [name, value] : changed.asKeyValueRange()) {
+        unpacked.insert(name, value.userType() == qMetaTypeId<QDBusArgument>()
+                                  ? QVariant(qdbus_cast<QVariantMap>(value))
+                                  : value);
     }
     m_changes.push_back({interfaceName, unpacked, invalidated});
 }

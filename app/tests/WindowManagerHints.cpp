@@ -1,132 +1,111 @@
 #include "app/tests/WindowManagerHints.h"
 
-#include <xcb/xcb.h>
-
-#include "testing/x11/XcbTestSupport.h"
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <sstream>
 
 namespace melvora::testing {
 
 namespace {
 
-// WM_NORMAL_HINTS, as ICCCM lays it out: a flag word, then pairs of 32-bit numbers.
-constexpr uint32_t kMinimumSizeGiven = 1U << 4;
-constexpr uint32_t kMaximumSizeGiven = 1U << 5;
-constexpr std::size_t kMinimumWidthAt = 5;
-constexpr std::size_t kMaximumWidthAt = 7;
-constexpr std::size_t kNormalHintsLength = 18;
-constexpr std::size_t kMotifHintsLength = 5;
+struct PipeClose {
+    void operator()(FILE* pipe) const { pclose(pipe); }
+};
+
+// The text after "PROPERTY = " in xprop's one-line form; empty when the property is missing.
+std::string ValueOf(const std::string& output) {
+    const auto equals = output.find(" = ");
+    if (equals == std::string::npos) {
+        return {};
+    }
+    std::string value = output.substr(equals + 3);
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) {
+        value.pop_back();
+    }
+    return value;
+}
+
+// The comma-separated items of a value.
+std::vector<std::string> Items(const std::string& value) {
+    std::vector<std::string> items;
+    std::istringstream stream(value);
+    for (std::string item; std::getline(stream, item, ',');) {
+        item.erase(0, item.find_first_not_of(' '));
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+std::optional<WindowSize> SizeAfter(const std::string& output, const std::string& label) {
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex(label + R"(: (\d+) by (\d+))"))) {
+        return std::nullopt;
+    }
+    return WindowSize{std::stoi(match[1]), std::stoi(match[2])};
+}
 
 }  // namespace
 
-class WindowManagerHints::Connection {
-public:
-    explicit Connection(const std::string& displayName) {
-        int screenNumber = 0;
-        m_connection = xcb_connect(displayName.c_str(), &screenNumber);
-        if (xcb_connection_has_error(m_connection) == 0) {
-            m_screen = ScreenOf(m_connection, screenNumber);
-        }
+std::string WindowManagerHints::Xprop(std::optional<uint32_t> window, const std::string& property) {
+    // The display name is ours (":N") and the property a fixed atom name; neither needs quoting.
+    const std::string target = window ? "-id " + std::to_string(*window) : std::string("-root");
+    const std::string command =
+        "xprop -display " + m_displayName + " " + target + " -notype " + property + " 2>/dev/null";
+    // NOLINTNEXTLINE(cert-env33-c): the test's own command line; its output is what is wanted.
+    const std::unique_ptr<FILE, PipeClose> pipe(popen(command.c_str(), "r"));
+    if (!pipe) {
+        return {};
     }
-    ~Connection() { xcb_disconnect(m_connection); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    [[nodiscard]] bool IsUsable() const { return m_screen != nullptr; }
-    xcb_window_t Root() { return m_screen->root; }
-
-    xcb_atom_t Atom(const std::string& name) {
-        const auto reply = TakeReply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            xcb_intern_atom_reply);
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::string output;
+    std::array<char, 512> buffer{};
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0;) {
+        output.append(buffer.data(), got);
     }
-
-    std::string AtomName(xcb_atom_t atom) {
-        const auto reply =
-            TakeReply(m_connection, xcb_get_atom_name(m_connection, atom), xcb_get_atom_name_reply);
-        if (!reply) {
-            return {};
-        }
-        return std::string(xcb_get_atom_name_name(reply.get()),
-                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-    }
-
-    // The property's 32-bit items; empty when it is missing or of another type.
-    std::vector<uint32_t> Words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-        const auto reply = TakeReply(
-            m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1024),
-            xcb_get_property_reply);
-        if (!reply || reply->type != type || reply->format != 32) {
-            return {};
-        }
-        const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        return {words, words + xcb_get_property_value_length(reply.get()) / 4};
-    }
-
-private:
-    xcb_connection_t* m_connection = nullptr;
-    xcb_screen_t* m_screen = nullptr;
-};
-
-WindowManagerHints::WindowManagerHints(std::unique_ptr<Connection> connection)
-    : m_connection(std::move(connection)) {}
-
-WindowManagerHints::~WindowManagerHints() = default;
-
-std::unique_ptr<WindowManagerHints> WindowManagerHints::Connect(const std::string& displayName) {
-    auto connection = std::make_unique<Connection>(displayName);
-    if (!connection->IsUsable()) {
-        return nullptr;
-    }
-    return std::unique_ptr<WindowManagerHints>(new WindowManagerHints(std::move(connection)));
+    return output;
 }
 
 std::optional<NormalHints> WindowManagerHints::NormalHintsOf(uint32_t window) {
-    const auto words =
-        m_connection->Words(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
-    if (words.size() < kNormalHintsLength) {
+    // xprop spells the size hints out a line each: "program specified minimum size: W by H".
+    const std::string output = Xprop(window, "WM_NORMAL_HINTS");
+    if (output.find("WM_NORMAL_HINTS:") == std::string::npos) {
         return std::nullopt;
     }
-    const auto sizeAt = [&](std::size_t index) {
-        return WindowSize{static_cast<int32_t>(words[index]),
-                          static_cast<int32_t>(words[index + 1])};
-    };
-    NormalHints hints;
-    if ((words[0] & kMinimumSizeGiven) != 0) {
-        hints.minimum = sizeAt(kMinimumWidthAt);
-    }
-    if ((words[0] & kMaximumSizeGiven) != 0) {
-        hints.maximum = sizeAt(kMaximumWidthAt);
-    }
-    return hints;
+    return NormalHints{.minimum = SizeAfter(output, "minimum size"),
+                       .maximum = SizeAfter(output, "maximum size")};
 }
 
 std::optional<MotifHints> WindowManagerHints::MotifHintsOf(uint32_t window) {
-    const xcb_atom_t motif = m_connection->Atom("_MOTIF_WM_HINTS");
-    const auto words = m_connection->Words(window, motif, motif);
-    if (words.size() < kMotifHintsLength) {
+    const auto words = Items(ValueOf(Xprop(window, "_MOTIF_WM_HINTS")));
+    if (words.size() < 3) {
         return std::nullopt;
     }
-    return MotifHints{.flags = words[0], .functions = words[1], .decorations = words[2]};
+    const auto word = [&](std::size_t index) {
+        return static_cast<uint32_t>(std::strtoul(words[index].c_str(), nullptr, 0));
+    };
+    return MotifHints{.flags = word(0), .functions = word(1), .decorations = word(2)};
 }
 
 std::vector<std::string> WindowManagerHints::AllowedActionsOf(uint32_t window) {
-    std::vector<std::string> names;
-    for (const uint32_t atom : m_connection->Words(
-             window, m_connection->Atom("_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM)) {
-        names.push_back(m_connection->AtomName(atom));
-    }
-    return names;
+    return Items(ValueOf(Xprop(window, "_NET_WM_ALLOWED_ACTIONS")));
 }
 
 std::optional<uint32_t> WindowManagerHints::ActiveWindow() {
-    const auto words = m_connection->Words(
-        m_connection->Root(), m_connection->Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (words.empty() || words.front() == XCB_WINDOW_NONE) {
+    // "_NET_ACTIVE_WINDOW: window id # 0x400007"
+    const std::string output = Xprop(std::nullopt, "_NET_ACTIVE_WINDOW");
+    const auto hash = output.find('#');
+    if (hash == std::string::npos) {
         return std::nullopt;
     }
-    return words.front();
+    const auto window = static_cast<uint32_t>(std::strtoul(output.c_str() + hash + 1, nullptr, 0));
+    if (window == 0) {
+        return std::nullopt;
+    }
+    return window;
 }
 
 }  // namespace melvora::testing

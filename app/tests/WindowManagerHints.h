@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace melvora::testing {
@@ -37,15 +37,11 @@ struct MotifHints {
 };
 
 // Reads, as any X client may, what a window tells the window manager about its size and its
-// frame, and what the window manager makes of it.
+// frame, and what the window manager makes of it. It asks xprop, so that the window tests need
+// no X library of their own.
 class WindowManagerHints {
 public:
-    // Null when the display cannot be reached.
-    static std::unique_ptr<WindowManagerHints> Connect(const std::string& displayName);
-
-    ~WindowManagerHints();
-    WindowManagerHints(const WindowManagerHints&) = delete;
-    WindowManagerHints& operator=(const WindowManagerHints&) = delete;
+    explicit WindowManagerHints(std::string displayName) : m_displayName(std::move(displayName)) {}
 
     std::optional<NormalHints> NormalHintsOf(uint32_t window);
     std::optional<MotifHints> MotifHintsOf(uint32_t window);
@@ -56,9 +52,11 @@ public:
     std::optional<uint32_t> ActiveWindow();
 
 private:
-    class Connection;
-    explicit WindowManagerHints(std::unique_ptr<Connection> connection);
-    std::unique_ptr<Connection> m_connection;
+    // What xprop prints for one property of `window` (the root window when empty), types left
+    // out; empty when xprop fails.
+    std::string Xprop(std::optional<uint32_t> window, const std::string& property);
+
+    std::string m_displayName;
 };
 
 }  // namespace melvora::testing
