@@ -6,7 +6,6 @@
 // service), and the same search reported into plain memory instead of the window.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <chrono>
