@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,8 @@ constexpr Point kDockingBox{512 + 40, 17 + 8};
 // The result list sits at (4, 15) in the group box at (2, 39), 226 pixels tall.
 constexpr Point kListOrigin{2 + 4, 39 + 15};
 constexpr int32_t kListHeight = 226;
+// The list shows six rows at a time; more rows scroll.
+constexpr std::size_t kRowsInView = 6;
 // Inside the song column (0 to 120), where a click picks the row.
 constexpr int32_t kSongColumnX = 60;
 // Just right of the line between the hash and the ID columns (120 + 80 + 200): the IDs are short
@@ -266,7 +269,7 @@ protected:
         }
         EXPECT_TRUE(Eventually([&] {
             m_rows = DrawnRows();
-            return m_rows.size() == hits.size();
+            return m_rows.size() == std::min(hits.size(), kRowsInView);
         })) << "the screen shows "
             << m_rows.size() << " rows";
         ASSERT_FALSE(m_rows.empty());
