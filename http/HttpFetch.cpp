@@ -141,7 +141,7 @@ private:
 
     // A proxy given with an http URL serves http only, so an https hop of its redirects goes
     // direct; given with an https URL it serves every hop.
-    std::string ProxyFor(const UrlParts& target) const {
+    [[nodiscard]] std::string ProxyFor(const UrlParts& target) const {
         if (m_options.proxy.empty() || (target.secure && !m_first.secure)) {
             return {};
         }
@@ -158,7 +158,7 @@ private:
                                                 Utf8FromGbk(m_options.password));
     }
 
-    bool IsCancelled() const {
+    [[nodiscard]] bool IsCancelled() const {
         return m_options.cancellation != nullptr && m_options.cancellation->IsCancelled();
     }
 

@@ -118,7 +118,7 @@ struct HttpTransfer::State {
 
     // Interim replies, and redirects that the transfer follows itself, are not the reply the
     // caller waits for.
-    bool PassesOverHead() const {
+    [[nodiscard]] bool PassesOverHead() const {
         if (headStatus >= 100 && headStatus <= 199) {
             return true;
         }

@@ -11,8 +11,8 @@ namespace {
 
 // The JIT's own stack grows on demand up to this size; the default 32 KiB on the machine stack
 // is enough for the program's patterns but not for every pattern a caller may pass.
-constexpr std::size_t kJitStackStart = 32 * 1024;
-constexpr std::size_t kJitStackMax = 1024 * 1024;
+constexpr std::size_t kJitStackStart = std::size_t{32} * 1024;
+constexpr std::size_t kJitStackMax = std::size_t{1024} * 1024;
 
 // PCRE2 10.42 rejects a null pointer even with length 0, and an empty string_view may hold one.
 PCRE2_SPTR UnitsOf(std::u16string_view text) {

@@ -27,7 +27,7 @@ Text WebAddressIn(const nlohmann::json& value) {
     if (!value.is_string()) {
         return {};
     }
-    const std::string& utf8 = value.get_ref<const std::string&>();
+    const auto& utf8 = value.get_ref<const std::string&>();
     // A \u0000 would cut the text short, leaving an address the service never gave.
     if (utf8.find('\0') != std::string::npos) {
         return {};

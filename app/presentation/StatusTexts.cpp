@@ -28,7 +28,8 @@ double RoundToTwoDecimals(double value) {
 Text MegabytesText(int32_t bytes) {
     const double megabytes = RoundToTwoDecimals(static_cast<double>(bytes) / kBytesPerMegabyte);
     std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.13g", megabytes);
+    // 32 bytes hold any "%.13g"; a cut would still end in a NUL.
+    (void)std::snprintf(buffer.data(), buffer.size(), "%.13g", megabytes);
     return Text(buffer.data());
 }
 

@@ -149,6 +149,8 @@ void XcbWindowWatch::ReadEvents() {
     }
 }
 
+// One switch over the kinds of event the watch asked for; splitting it would scatter the rules.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void XcbWindowWatch::Handle(const xcb_generic_event_t& event) {
     if (!m_watching) {
         return;
