@@ -18,7 +18,7 @@ namespace {
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.melvora");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-// Track ids are object paths outside /org/mpris, which the specification keeps for itself.
+// Track ids are object paths outside /org/mpris, which the MPRIS interface reserves for itself.
 const QString kTrackIdPrefix = QStringLiteral("/org/melvora/Track/");
 
 }  // namespace
