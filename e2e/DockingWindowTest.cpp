@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/ScreenPoint.h"
 #include "testing/Eventually.h"
 #include "testing/fake_service/FakeMusicService.h"
 #include "testing/x11/ChildProcess.h"
@@ -31,14 +32,7 @@ using testing::XWindowProbe;
 
 using testing::Eventually;
 
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Point& point) {
-        return out << "(" << point.x << ", " << point.y << ")";
-    }
-};
+using testing::Point;
 
 // Many times longer than the program takes to follow a move it is told of, to show that
 // something does not happen. These checks cannot wait for an event instead: a program that leaves

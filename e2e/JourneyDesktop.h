@@ -20,6 +20,7 @@
 #include "e2e/FileTree.h"
 #include "e2e/ListRows.h"
 #include "e2e/PrimarySelection.h"
+#include "e2e/ScreenPoint.h"
 #include "testing/Eventually.h"
 #include "testing/fake_service/FakeCatalogue.h"
 #include "testing/fake_service/FakeMusicService.h"
@@ -56,14 +57,7 @@ inline bool Eventually(const std::function<bool()>& condition) {
     return testing::Eventually(condition, kStepLimit);
 }
 
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Point& point) {
-        return out << "(" << point.x << ", " << point.y << ")";
-    }
-};
+using testing::Point;
 
 // Places in the main window's client area, from its layout.
 inline constexpr Point kSearchBox{86 + 80, 13 + 11};
