@@ -1,7 +1,6 @@
 #include "lyrics/LyricsReplies.h"
 
-#include <nlohmann/json.hpp>
-
+#include "http/JsonReply.h"
 #include "text/Base64.h"
 #include "text/CodePage.h"
 
@@ -11,46 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-// The replies nest three levels deep. Deeper nesting is refused before parsing, since the parser
-// builds every level it reads: a few MiB of '[' would cost some hundred MiB and a second.
-constexpr int kDeepestNesting = 16;
-
-// True when arrays and objects of `reply` nest deeper than `limit`. Brackets inside strings do
-// not count; the scan does not validate, that is left to the parser.
-bool NestsDeeperThan(std::string_view reply, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < reply.size(); ++i) {
-        const char c = reply[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-// The reply as a JSON object; nullopt for anything else. Parsing never throws here.
+// The reply as a JSON object; nullopt for anything else.
 std::optional<json> ParseObject(std::string_view reply) {
-    if (reply.size() > kLargestLyricsReply || NestsDeeperThan(reply, kDeepestNesting)) {
-        return std::nullopt;
-    }
-    json parsed = json::parse(reply, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        return std::nullopt;
-    }
-    return parsed;
+    return ParseJsonObjectReply(reply, kLargestLyricsReply);
 }
 
 // The string under `key` of `object` when it is a non-empty string.

@@ -1,6 +1,8 @@
 #include "search/PlayDataLyrics.h"
 
-#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "search/ReplyJson.h"
 
 namespace melvora {
 
@@ -9,13 +11,12 @@ std::string LyricsOfPlayData(std::string_view utf8Reply) {
     if (utf8Reply.find("\"lyrics\"") == std::string_view::npos) {
         return {};
     }
-    const nlohmann::json reply =
-        nlohmann::json::parse(utf8Reply, nullptr, /*allow_exceptions=*/false);
-    if (!reply.is_object()) {
+    const std::optional<nlohmann::json> reply = ParseReplyObject(utf8Reply);
+    if (!reply) {
         return {};
     }
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object()) {
+    const auto data = reply->find("data");
+    if (data == reply->end() || !data->is_object()) {
         return {};
     }
     const auto lyrics = data->find("lyrics");

@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
         LyricsCase{"DataAnArray", R"({"status":0,"err_code":20010,"data":["lyrics"]})", ""},
         LyricsCase{"Truncated", R"({"status":1,"data":{"lyrics":"[00:01.00]cut)", ""},
         LyricsCase{"NotJson", R"(<html>"lyrics"</html>)", ""},
-        LyricsCase{"LyricsOutsideData", R"({"lyrics":"x","data":{}})", ""}),
+        LyricsCase{"LyricsOutsideData", R"({"lyrics":"x","data":{}})", ""},
+        // Refused before it is parsed, however valid: no reply nests that deep.
+        LyricsCase{
+            "NestedTooDeep",
+            R"({"data":{"lyrics":"x","n":)" + std::string(20, '[') + std::string(20, ']') + "}}",
+            ""}),
     testing::CaseName());
 
 }  // namespace

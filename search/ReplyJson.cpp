@@ -2,20 +2,14 @@
 
 #include <string>
 
+#include "http/JsonReply.h"
 #include "http/UrlParts.h"
 #include "text/CodePage.h"
 
 namespace melvora {
 
 std::optional<nlohmann::json> ParseReplyObject(std::string_view body) {
-    if (body.size() > kLargestReplyBytes) {
-        return std::nullopt;
-    }
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        return std::nullopt;
-    }
-    return parsed;
+    return ParseJsonObjectReply(body, kLargestReplyBytes);
 }
 
 bool HasIntegerField(const nlohmann::json& object, std::string_view key, int64_t expected) {

@@ -16,8 +16,7 @@ namespace melvora {
 // A reply body larger than this is refused before it is parsed: the real replies are a few KiB.
 inline constexpr std::size_t kLargestReplyBytes = std::size_t{1} << 20;
 
-// The reply as a JSON object; nullopt when it is too large, is not JSON (cut off, a page of
-// HTML, invalid UTF-8) or is JSON of another kind (an array, a string).
+// The reply as a JSON object (see ParseJsonObjectReply), at most kLargestReplyBytes long.
 std::optional<nlohmann::json> ParseReplyObject(std::string_view body);
 
 // True when `object` has `key` as an integer equal to `expected`; "1" or 1.0 do not count.
